@@ -1,0 +1,6 @@
+#include <juce_core/juce_core.h>
+
+int main (int argc, char* argv[])
+{
+    return 0;
+}
