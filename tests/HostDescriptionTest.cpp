@@ -1,0 +1,193 @@
+#include "HostDescription.h"
+#include "HostSession.h"
+#include "ParameterIDs.h"
+#include "PluginProcessor.h"
+#include "support/ExpectedParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const HostDescription::Parameter* findParameter (const HostDescription::Description& description,
+                                                     const juce::String& id)
+    {
+        for (auto& parameter : description.parameters)
+            if (parameter.id == id)
+                return &parameter;
+
+        return nullptr;
+    }
+
+    juce::uint32 code (const char (&text)[5])
+    {
+        return juce::ByteOrder::bigEndianInt (text);
+    }
+}
+
+TEST (HostDescription, ListsThePluginUnderItsNameMakerAndVersion)
+{
+    const auto description = HostDescription::describePlugin();
+
+    EXPECT_EQ (description.names, juce::StringArray ("velorina"));
+    EXPECT_EQ (description.category, 0);
+    EXPECT_TRUE (description.meters.isEmpty());
+
+    const auto& collection = description.collection;
+    EXPECT_EQ (collection.identifier, "com.brightmoss.velorina");
+    EXPECT_EQ (collection.manufacturer, "brightmoss");
+    EXPECT_EQ (collection.packageNames, juce::StringArray ("velorina", "velorina"));
+    EXPECT_EQ (collection.version, "1.0.4");
+    EXPECT_EQ (collection.versionCode, 65540);
+    EXPECT_EQ (collection.versionCode, 1 * 65536 + 0 * 256 + 4);
+}
+
+TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
+{
+    struct Expected { const char* input; const char* output; const char* native; const char* offline; };
+    const Expected expected[] { { "mono", "mono", "jcbb", "jybb" }, { "stereo", "stereo", "jccc", "jycc" } };
+
+    const auto description = HostDescription::describePlugin();
+    ASSERT_EQ (description.components.size(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (expected[i].input);
+        const auto& component = description.components.getReference (i);
+        EXPECT_EQ (component.input.name, expected[i].input);
+        EXPECT_EQ (component.output.name, expected[i].output);
+        EXPECT_EQ (component.manufacturerCode, "Manu");
+        EXPECT_EQ (component.productCode, "N7bb");
+        EXPECT_EQ (component.nativeTypeId, expected[i].native);
+        EXPECT_EQ (component.offlineTypeId, expected[i].offline);
+        EXPECT_TRUE (component.bypassAllowed);
+        EXPECT_TRUE (component.multiMono);
+        EXPECT_FALSE (component.sideChain);
+    }
+}
+
+TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
+{
+    const auto& formats = HostDescription::stemFormats();
+    const auto& mono = formats[0];
+    const auto& stereo = formats[1];
+    ASSERT_EQ (mono.index, 1);
+    ASSERT_EQ (stereo.index, 2);
+
+    struct Case { const HostDescription::StemFormat& input; const HostDescription::StemFormat& output; bool offline; juce::uint32 expected; };
+    const Case cases[] {
+        { mono,   mono,   false, code ("jcaa") + 0x101 },
+        { stereo, stereo, false, code ("jcaa") + 0x202 },
+        { mono,   stereo, false, code ("jcaa") + 0x102 },
+        { stereo, mono,   true,  code ("jyaa") + 0x201 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.name + " -> " + c.output.name);
+        EXPECT_EQ (HostDescription::pluginTypeId (c.input, c.output, c.offline), c.expected);
+    }
+
+    EXPECT_EQ (HostDescription::fourCharacterCode (code ("jccb")), "jccb");
+}
+
+TEST (HostDescription, ListsEveryParameterPlusTheHostsBypass)
+{
+    const auto description = HostDescription::describePlugin();
+    ASSERT_EQ (description.parameters.size(), static_cast<int> (expectedParameters.size()) + 1);
+
+    for (auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.id);
+        const auto* parameter = findParameter (description, expected.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->name, expected.name);
+        EXPECT_FLOAT_EQ (parameter->minimum, expected.minimum);
+        EXPECT_FLOAT_EQ (parameter->maximum, expected.maximum);
+        EXPECT_FLOAT_EQ (parameter->step, expected.step);
+        EXPECT_FLOAT_EQ (parameter->defaultValue, expected.defaultValue);
+        EXPECT_FALSE (parameter->addedByHost);
+    }
+
+    const auto& bypass = description.parameters.getReference (description.parameters.size() - 1);
+    EXPECT_EQ (bypass.id, "MasterBypassID");
+    EXPECT_EQ (bypass.name, "Master Bypass");
+    EXPECT_EQ (bypass.defaultValue, 0.0f);
+    EXPECT_TRUE (bypass.addedByHost);
+
+    for (auto& parameter : description.parameters)
+        EXPECT_LT (parameter.id.length(), 32) << parameter.id;
+
+    EXPECT_TRUE (HostDescription::findProblems (description).isEmpty())
+        << HostDescription::findProblems (description).joinIntoString ("; ");
+}
+
+TEST (HostDescription, ReportsWhatAHostWouldRefuse)
+{
+    HostDescription::Description description;
+    const juce::String longId ("a_parameter_id_of_thirty_two_chr");
+    ASSERT_EQ (longId.length(), 32);
+
+    for (auto id : { longId, longId.substring (0, 31) + "s", juce::String() })
+    {
+        HostDescription::Parameter parameter;
+        parameter.id = id;
+        parameter.name = "P";
+        description.parameters.add (parameter);
+    }
+
+    const auto problems = HostDescription::findProblems (description).joinIntoString ("\n");
+    EXPECT_TRUE (problems.contains ("no pair of main input and output formats")) << problems;
+    EXPECT_TRUE (problems.contains ("\"" + longId + "\" is longer than 31 characters")) << problems;
+    EXPECT_TRUE (problems.contains ("\"" + longId.substring (0, 31) + "\" is used twice")) << problems;
+    EXPECT_TRUE (problems.contains ("\"P\" has no ID")) << problems;
+}
+
+TEST (HostDescription, JsonCarriesTheDescription)
+{
+    const auto json = HostDescription::toJson (HostDescription::describePlugin());
+    const auto reparsed = juce::JSON::parse (juce::JSON::toString (json));
+
+    EXPECT_EQ (reparsed["names"][0].toString(), "velorina");
+    EXPECT_EQ (static_cast<int> (reparsed["collection"]["versionCode"]), 65540);
+    EXPECT_EQ (reparsed["components"][1]["nativeTypeId"].toString(), "jccc");
+    EXPECT_EQ (reparsed["components"].size(), 2);
+    EXPECT_EQ (reparsed["parameters"].size(), static_cast<int> (expectedParameters.size()) + 1);
+}
+
+TEST (HostSession, AppliesOnlyTheLayoutsTheProcessorAccepts)
+{
+    VelorinaAudioProcessor processor;
+    HostSession session (processor, nullptr);
+
+    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::mono()));
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
+    EXPECT_FALSE (session.setMainLayout (juce::AudioChannelSet::create5point1()));
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
+    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::stereo()));
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST (HostSession, ForwardsALatencyOnlyWhenItChanges)
+{
+    VelorinaAudioProcessor processor;
+    juce::Array<int> forwarded;
+    HostSession session (processor, [&] (int latency) { forwarded.add (latency); });
+
+    session.prepare (48000.0, 512);
+    session.prepare (48000.0, 512);
+    EXPECT_TRUE (forwarded.isEmpty());
+
+    auto* choice = processor.parameters.getParameter (ParameterIDs::oversampling);
+    choice->setValueNotifyingHost (choice->convertTo0to1 (4.0f));
+
+    for (int tick = 0; tick < 15; ++tick)
+        processor.timerCallback();
+
+    ASSERT_EQ (forwarded.size(), 1);
+    EXPECT_GT (forwarded[0], 0);
+    EXPECT_EQ (forwarded[0], processor.getLatencySamples());
+    EXPECT_EQ (session.getForwardedLatency(), forwarded[0]);
+
+    session.prepare (48000.0, 512);
+    EXPECT_EQ (forwarded.size(), 1);
+}
