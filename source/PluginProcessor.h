@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "LatencyDelay.h"
+#include "SaturationStage.h"
+
 #include <atomic>
 
 // The plug-in's audio processor: parameter tree, block processing, level meters and the timed
@@ -91,5 +94,27 @@ public:
 
 private:
     //==============================================================================
+    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                            bool stereo, float inputOffsetDb) noexcept;
+    void takeOutputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                             bool stereo) noexcept;
+    void updateFilterCoefficients (float colour) noexcept;
+    void saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept;
+    void rebuildOversampler (float choice, int maximumBlockSize);
+    void prepareMeters (double sampleRate) noexcept;
+    void publishMeterLevels() noexcept;
+    void adoptControlParameterValues();
+
+    std::atomic<float> publishedInputLevelLeft { 0.0f }, publishedInputLevelRight { 0.0f },
+                       publishedOutputLevelLeft { 0.0f }, publishedOutputLevelRight { 0.0f };
+
+    // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
+    LatencyDelay bypassDelay;
+
+    // What the last prepareToPlay sized the chain for; 0 samples until the first one.
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessor)
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Peak meters in dBFS with an instant rise and a linear fall (a juce::LinearSmoothedValue holding
+// the level in dB), floored at -100 dB.
+namespace LevelMeter
+{
+    inline constexpr double inputFallSeconds = 1.0;
+    inline constexpr double outputFallSeconds = 1.5;
+    inline constexpr float floorDb = -100.0f;
+
+    inline void prepare (juce::LinearSmoothedValue<float>& meter, double sampleRate, double fallSeconds) noexcept
+    {
+        meter.reset (sampleRate, fallSeconds);
+        meter.setCurrentAndTargetValue (floorDb);
+    }
+
+    // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence.
+    inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples) noexcept
+    {
+        return juce::Decibels::gainToDecibels (buffer.getMagnitude (channel, startSample, numSamples), floorDb);
+    }
+
+    // A louder reading is shown at once; a quieter one starts a fall of the full ramp length from
+    // wherever the meter stands, unless it is the level the running fall already heads for.
+    inline void takeReading (juce::LinearSmoothedValue<float>& meter, float readingDb) noexcept
+    {
+        if (meter.getCurrentValue() > readingDb)
+            meter.setTargetValue (readingDb);
+        else
+            meter.setCurrentAndTargetValue (readingDb);
+    }
+}

@@ -1,0 +1,80 @@
+#include "ParameterState.h"
+
+#include <locale>
+#include <optional>
+#include <sstream>
+
+namespace
+{
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    // The whole text must be one number in the C locale: "0.5" but not "0.5x", "" or "nan".
+    std::optional<float> parseFiniteNumber (const juce::String& text)
+    {
+        std::istringstream stream (text.toStdString());
+        stream.imbue (std::locale::classic());
+
+        double number = 0.0;
+        stream >> number;
+
+        if (stream.fail() || ! (stream >> std::ws).eof() || ! std::isfinite (number))
+            return std::nullopt;
+
+        return static_cast<float> (number);
+    }
+
+    bool appearsOnce (const juce::XmlElement& root, const juce::String& id)
+    {
+        int count = 0;
+
+        for (auto* child : root.getChildWithTagNameIterator (paramType.toString()))
+            if (child->getStringAttribute (idProperty) == id)
+                ++count;
+
+        return count == 1;
+    }
+
+    void applyStoredValue (juce::RangedAudioParameter& parameter, const juce::XmlElement& stored)
+    {
+        if (! stored.hasAttribute (valueProperty.toString()))
+            return;
+
+        const auto value = parseFiniteNumber (stored.getStringAttribute (valueProperty));
+        const auto& range = parameter.getNormalisableRange();
+
+        if (! value.has_value() || *value < range.start || *value > range.end)
+            return;
+
+        const auto normalised = parameter.convertTo0to1 (*value);
+
+        if (normalised != parameter.getValue())
+            parameter.setValueNotifyingHost (normalised);
+    }
+}
+
+namespace ParameterState
+{
+    void write (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
+    {
+        if (auto xml = parameters.copyState().createXml())
+            juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+    }
+
+    void restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+            return;
+
+        for (auto* stored : xml->getChildWithTagNameIterator (paramType.toString()))
+        {
+            const auto id = stored->getStringAttribute (idProperty);
+
+            if (auto* parameter = parameters.getParameter (id); parameter != nullptr && appearsOnce (*xml, id))
+                applyStoredValue (*parameter, *stored);
+        }
+    }
+}
