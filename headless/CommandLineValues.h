@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+
+// Reading the command line: the flags of a command, values with their accepted ranges, and the
+// errors that say what is wrong and what is accepted. Every command of velorina-render uses these,
+// so the messages read alike.
+namespace CommandLineValues
+{
+    // Exit codes: a wrong command line (flag, value, file name) is told apart from a failure to
+    // read, process or write a file.
+    inline constexpr int usageErrorExitCode = 2;
+    inline constexpr int fileErrorExitCode  = 1;
+    inline constexpr int interruptedExitCode = 130;
+
+    // Stops the command with "error: <message>" on stderr and the given exit code.
+    [[noreturn]] void fail (const juce::String& message, int exitCode);
+    [[noreturn]] void failUsage (const juce::String& message);
+
+    // A number, whole text only, inside [minimum, maximum]; the unit appears in the error.
+    double parseNumber (const juce::String& flag, const juce::String& text,
+                        double minimum, double maximum, const juce::String& unit = {});
+    int parseInteger (const juce::String& flag, const juce::String& text, int minimum, int maximum);
+    bool parseOnOff (const juce::String& flag, const juce::String& text);
+
+    // "off", "4", "8" or "16" as the value of the oversampling parameter (1, 2, 3 or 4).
+    float parseOversamplingChoice (const juce::String& flag, const juce::String& text);
+    juce::String oversamplingChoiceName (float choice);
+    inline constexpr const char* oversamplingChoices = "off|4|8|16";
+
+    // One line of help: "  --flag VALUE" in a column of its own, then the description.
+    juce::String helpLine (const juce::String& flagAndValue, const juce::String& description);
+
+    // Shortest text of a value with at most two decimals: 0.1, -12, 2.5.
+    juce::String formatNumber (double value);
+
+    // The arguments of one command split into positional arguments and flags with values
+    // ("--name value" or "--name=value"). Unknown flags, flags without a value and repeated flags
+    // fail with a usage error that lists the accepted flags.
+    class ParsedFlags
+    {
+    public:
+        ParsedFlags (const juce::ArgumentList& arguments, int firstArgument, const juce::StringArray& acceptedFlags);
+
+        const juce::StringArray& getPositionals() const noexcept  { return positionals; }
+        std::optional<juce::String> getValue (const juce::String& flag) const;
+
+    private:
+        juce::StringArray positionals;
+        std::map<juce::String, juce::String> values;
+    };
+}
