@@ -39,6 +39,25 @@ namespace Canvas
                 blurLine ([&] (int y) -> float& { return values[(size_t) (y * width + x)]; }, height);
         }
 
+        float latticeValue (int x, int y, juce::uint32 seed)
+        {
+            auto h = (juce::uint32) x * 0x8da6b343u ^ (juce::uint32) y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            h ^= h >> 15;
+            return (float) (h & 0xffffu) / 65535.0f * 2.0f - 1.0f;
+        }
+
+        float smoothNoise (float x, float y, juce::uint32 seed)
+        {
+            const auto x0 = (int) std::floor (x), y0 = (int) std::floor (y);
+            const auto fade = [] (float t) { return t * t * (3.0f - 2.0f * t); };
+            const auto tx = fade (x - (float) x0), ty = fade (y - (float) y0);
+            const auto top = juce::jmap (tx, latticeValue (x0, y0, seed), latticeValue (x0 + 1, y0, seed));
+            const auto bottom = juce::jmap (tx, latticeValue (x0, y0 + 1, seed), latticeValue (x0 + 1, y0 + 1, seed));
+            return juce::jmap (ty, top, bottom);
+        }
+
         juce::Image blurredShape (const juce::Path& shape, juce::Colour colour, float radius,
                                   juce::Rectangle<int>& area)
         {
@@ -131,6 +150,23 @@ namespace Canvas
                 const auto shift = [noise] (juce::uint8 c) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c + noise)); };
                 data.setPixelColour (x, y, juce::Colour (shift (colour.getRed()), shift (colour.getGreen()),
                                                          shift (colour.getBlue()), colour.getAlpha()));
+            }
+        }
+    }
+
+    void addMottle (juce::Image& image, juce::Rectangle<int> area, float depth, float featureSize, juce::uint32 seed)
+    {
+        area = area.getIntersection (image.getBounds());
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto u = (float) x / featureSize, v = (float) y / featureSize;
+                const auto noise = 0.65f * smoothNoise (u, v, seed) + 0.35f * smoothNoise (u * 2.7f, v * 2.7f, seed + 1);
+                const auto colour = data.getPixelColour (x, y);
+                data.setPixelColour (x, y, scaled (colour, 1.0f + depth * noise));
             }
         }
     }

@@ -24,6 +24,10 @@ namespace Canvas
     // Adds a little deterministic noise to the colour channels inside area, leaving alpha alone.
     void addGrain (juce::Image& image, juce::Rectangle<int> area, float amount, juce::uint32 seed);
 
+    // Mottles the colours inside area with smooth noise of the given feature size: each channel is
+    // multiplied by a factor between 1 - depth and 1 + depth. Alpha is left alone.
+    void addMottle (juce::Image& image, juce::Rectangle<int> area, float depth, float featureSize, juce::uint32 seed);
+
     // Multiplies every pixel's alpha by (1 - coverage of the mask's shape).
     void cutOut (juce::Image& image, const juce::Path& holes);
 

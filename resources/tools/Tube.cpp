@@ -8,31 +8,38 @@ namespace Tube
         struct Glow
         {
             juce::Colour plate;    // the hot plates' colour
-            float strength;        // how far the light spreads into the glass
             float glassRed;        // how much the glass itself has turned red
+            float meanRed;         // the whole frame's mean red channel, which sets how far the light spreads
+            float strength = 1.0f;
         };
 
         // Warm orange at rest, cooling to a dim soft red at frame 6, then red and ever brighter.
         Glow glowFor (int index)
         {
             const juce::Colour rest (255, 153, 56), dimmest (241, 68, 63);
-            const juce::Colour hotRed (250, 56, 44), hottest (255, 38, 24);
+            const juce::Colour hotRed (246, 60, 48), hottest (255, 34, 20);
+            constexpr float restRed = 108.0f, dimmestRed = 80.0f, hotRedMean = 96.0f, hottestRedMean = 139.0f;
 
             if (index <= 6)
             {
                 const auto t = (float) index / 6.0f;
-                return { rest.interpolatedWith (dimmest, t), 1.0f - 0.42f * t, 0.0f };
+                return { rest.interpolatedWith (dimmest, t), 0.0f, juce::jmap (t, restRed, dimmestRed) };
             }
 
             const auto t = (float) (index - 7) / 8.0f;
-            return { hotRed.interpolatedWith (hottest, t), 0.72f + 0.75f * t, 0.08f + 0.5f * t };
+            return { hotRed.interpolatedWith (hottest, t), 0.1f + 0.5f * t, juce::jmap (t, hotRedMean, hottestRedMean) };
         }
+
+        constexpr float weakestGlow = 0.02f, strongestGlow = 3.0f;
+        constexpr int calibrationSteps = 14;
 
         const juce::Rectangle<float> envelopeBounds (14.0f, 14.0f, 422.0f, 790.0f);
         constexpr float domeRadius = 211.0f;
-        const juce::Rectangle<float> plateAreas[] { { 44.0f, 178.0f, 170.0f, 520.0f }, { 236.0f, 178.0f, 170.0f, 520.0f } };
-        constexpr float slotWidth = 16.0f;
-        const float micaTops[] { 148.0f, 702.0f };
+        const juce::Rectangle<float> plateAreas[] { { 46.0f, 172.0f, 166.0f, 566.0f }, { 238.0f, 172.0f, 166.0f, 566.0f } };
+        constexpr float slotWidth = 18.0f;
+        constexpr float flangeWidth = 7.0f;
+        constexpr float gridPitch = 5.0f;
+        const float micaTops[] { 146.0f, 742.0f };
         constexpr float micaThickness = 16.0f;
         const float rodXs[] { 34.0f, 225.0f, 416.0f };
 
@@ -72,10 +79,38 @@ namespace Tube
             }
         }
 
+        // Through the slot: the glowing cathode sleeve inside the wound grid, lighting the plate.
+        void drawSlot (juce::Graphics& g, juce::Rectangle<float> area, const Glow& glow)
+        {
+            const auto slot = juce::Rectangle<float> (area.getCentreX() - slotWidth * 0.5f, area.getY() + 8.0f,
+                                                      slotWidth, area.getHeight() - 16.0f);
+            juce::Path slotShape;
+            slotShape.addRectangle (slot);
+            Canvas::drawGlow (g, slotShape, glow.plate.brighter (0.25f).withAlpha (juce::jmin (1.0f, 0.85f * glow.strength)), 26.0f);
+
+            g.setColour (Canvas::scaled (glow.plate, 0.25f));
+            g.fillRect (slot);
+
+            const auto core = juce::Colour (255, 238, 205).interpolatedWith (glow.plate, 0.4f);
+            const auto sleeve = slot.reduced (slotWidth * 0.3f, 0.0f);
+            juce::ColourGradient cathode (glow.plate, sleeve.getX(), 0.0f, glow.plate, sleeve.getRight(), 0.0f, false);
+            cathode.addColour (0.5, core);
+            g.setGradientFill (cathode);
+            g.fillRect (sleeve);
+
+            // Grid: two side rods and the fine wire wound between them, dark against the cathode.
+            g.setColour (Canvas::scaled (glow.plate, 0.35f));
+            g.fillRect (slot.getX() + 1.0f, slot.getY() - 4.0f, 2.0f, slot.getHeight() + 8.0f);
+            g.fillRect (slot.getRight() - 3.0f, slot.getY() - 4.0f, 2.0f, slot.getHeight() + 8.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.45f));
+            for (auto y = slot.getY() + 3.0f; y < slot.getBottom() - 2.0f; y += gridPitch)
+                g.fillRect (slot.getX() + 1.0f, y, slot.getWidth() - 2.0f, 1.2f);
+        }
+
         void drawPlate (juce::Graphics& g, juce::Rectangle<float> area, const Glow& glow)
         {
-            const auto dark = Canvas::scaled (glow.plate, 0.30f + 0.12f * juce::jmin (glow.strength, 1.3f));
-            const auto mid = Canvas::scaled (glow.plate, 0.62f + 0.2f * juce::jmin (glow.strength, 1.3f));
+            const auto dark = Canvas::scaled (glow.plate, 0.15f + 0.27f * glow.strength);
+            const auto mid = Canvas::scaled (glow.plate, 0.45f + 0.37f * glow.strength);
 
             // Two half-shells either side of the slot, curved like the real sheet metal.
             for (int side = 0; side < 2; ++side)
@@ -107,19 +142,17 @@ namespace Tube
             g.setGradientFill (ends);
             g.fillRect (area);
 
-            // The heater, white-hot in the slot, its light spilling over the plate.
-            const auto slot = juce::Rectangle<float> (area.getCentreX() - slotWidth * 0.5f, area.getY() + 10.0f,
-                                                      slotWidth, area.getHeight() - 20.0f);
-            juce::Path slotShape;
-            slotShape.addRectangle (slot);
-            Canvas::drawGlow (g, slotShape, glow.plate.brighter (0.2f).withAlpha (juce::jmin (1.0f, 0.9f * glow.strength)), 22.0f);
-            g.setGradientFill (juce::ColourGradient (glow.plate, slot.getX(), 0.0f, glow.plate, slot.getRight(), 0.0f, false));
-            g.fillRect (slot);
-            const auto core = juce::Colour (255, 236, 200).interpolatedWith (glow.plate, 0.35f);
-            g.setColour (core);
-            g.fillRect (slot.reduced (slotWidth * 0.32f, 6.0f));
-        }
+            // Folded flanges where the two half-shells are crimped together.
+            for (const auto x : { area.getX() - flangeWidth * 0.5f, area.getRight() - flangeWidth * 0.5f })
+            {
+                juce::ColourGradient flange (Canvas::scaled (glow.plate, 0.22f), x, 0.0f, Canvas::scaled (glow.plate, 0.22f), x + flangeWidth, 0.0f, false);
+                flange.addColour (0.45, Canvas::scaled (glow.plate, 0.55f));
+                g.setGradientFill (flange);
+                g.fillRect (x, area.getY() - 6.0f, flangeWidth, area.getHeight() + 12.0f);
+            }
 
+            drawSlot (g, area, glow);
+        }
         void drawMica (juce::Graphics& g, float top, const Glow& glow)
         {
             const auto bar = juce::Rectangle<float> (envelopeBounds.getX() + 12.0f, top, envelopeBounds.getWidth() - 24.0f, micaThickness);
@@ -142,7 +175,7 @@ namespace Tube
                 juce::ColourGradient rod (juce::Colour (40, 40, 42), x - 3.0f, 0.0f, juce::Colour (40, 40, 42), x + 3.0f, 0.0f, false);
                 rod.addColour (0.4, lit (juce::Colour (150, 150, 150), glow.plate, 0.4f));
                 g.setGradientFill (rod);
-                g.fillRect (x - 3.0f, 120.0f, 6.0f, 660.0f);
+                g.fillRect (x - 3.0f, 120.0f, 6.0f, (float) height - 120.0f);
             }
         }
 
@@ -191,24 +224,53 @@ namespace Tube
         }
     }
 
+    namespace
+    {
+        juce::Image render (const Glow& glow, int index)
+        {
+            auto image = Canvas::create (width, height, juce::Image::RGB);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+
+            drawHaze (g, glow);
+            drawGetter (g, glow);
+            drawRods (g, glow);
+            for (const auto& area : plateAreas)
+                drawPlate (g, area, glow);
+            for (const auto top : micaTops)
+                drawMica (g, top, glow);
+            for (const auto& area : plateAreas)
+                Canvas::addMottle (image, area.toNearestInt(), 0.1f, 14.0f, 0x91a7u);
+            drawReflections (g);
+
+            Canvas::addGrain (image, image.getBounds(), 2.0f, 0x7ab3u + (juce::uint32) index);
+            return image;
+        }
+
+        float meanRed (const juce::Image& image)
+        {
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+            double sum = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    sum += data.getPixelColour (x, y).getRed();
+            return (float) (sum / (image.getWidth() * image.getHeight()));
+        }
+    }
+
     juce::Image frame (int index)
     {
-        const auto glow = glowFor (index);
+        // The light's spread is found by bisection, so that the frames' brightness follows the
+        // sequence exactly whatever the details of the drawing.
+        auto glow = glowFor (index);
+        auto weaker = weakestGlow, stronger = strongestGlow;
+        for (int step = 0; step < calibrationSteps; ++step)
+        {
+            glow.strength = (weaker + stronger) * 0.5f;
+            (meanRed (render (glow, index)) < glow.meanRed ? weaker : stronger) = glow.strength;
+        }
 
-        auto image = Canvas::create (width, height, juce::Image::RGB);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-
-        drawHaze (g, glow);
-        drawGetter (g, glow);
-        drawRods (g, glow);
-        for (const auto& area : plateAreas)
-            drawPlate (g, area, glow);
-        for (const auto top : micaTops)
-            drawMica (g, top, glow);
-        drawReflections (g);
-
-        Canvas::addGrain (image, image.getBounds(), 2.0f, 0x7ab3u + (juce::uint32) index);
-        return image;
+        glow.strength = (weaker + stronger) * 0.5f;
+        return render (glow, index);
     }
 }
