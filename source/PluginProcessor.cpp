@@ -228,8 +228,8 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     outputLevelLeft.skip (numSamples);
     outputLevelRight.skip (numSamples);
 
-    const auto numInputs = getTotalNumInputChannels();
-    const auto numOutputs = getTotalNumOutputChannels();
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
     takeInputReadings (buffer, startSample, numSamples, stereo, controls.inputDb);
@@ -320,7 +320,7 @@ float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return publ
 
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     bypassDelay.process (buffer);

@@ -1,0 +1,77 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+TEST (Bypass, DelaysTheAudioByExactlyTheReportedLatency)
+{
+    for (auto choice : { 1.0f, 2.0f, 3.0f, 4.0f })
+    {
+        SCOPED_TRACE (choice);
+        VelorinaAudioProcessor processor;
+        prepareWithChoice (processor, 48000.0, 512, choice);
+        const auto latency = processor.getLatencySamples();
+        EXPECT_EQ (latency > 0, choice > 1.0f);
+
+        const auto input = makeTestSignal (2, 512 * 6, 48000.0);
+        auto output = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < input.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+            processor.processBlockBypassed (block, midi);
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (channel, i), i < latency ? 0.0f : input.getSample (channel, i - latency))
+                    << "channel " << channel << ", sample " << i;
+    }
+}
+
+TEST (Bypass, SwitchingBypassOnContinuesTheDelayedInputSeamlessly)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, 48000.0, 256, 2.0f);
+    const auto latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    const auto input = makeTestSignal (2, 256 * 8, 48000.0);
+    auto output = input;
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 256, 256);
+        if (block < 4)
+            processor.processBlock (view, midi);
+        else
+            processor.processBlockBypassed (view, midi);
+    }
+
+    for (int i = 4 * 256; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (output.getSample (1, i), input.getSample (1, i - latency)) << "sample " << i;
+}
+
+TEST (Bypass, FollowsTheLatencyOfEachPreparation)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, 48000.0, 512, 4.0f);
+    const auto sixteenTimes = processor.getLatencySamples();
+
+    setParameter (processor, "oversamplingrate_ID", 2.0f);
+    tick (processor, switchSequenceTicks);
+    const auto fourTimes = processor.getLatencySamples();
+    ASSERT_NE (fourTimes, sixteenTimes);
+
+    juce::AudioBuffer<float> impulse (2, 512);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (impulse, midi);
+
+    EXPECT_EQ (impulse.getSample (0, fourTimes), 1.0f);
+    EXPECT_EQ (impulse.getMagnitude (0, 0, 512), 1.0f);
+}

@@ -1,0 +1,142 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+TEST (Parameters, TreeHoldsTheSevenParametersWithTheirRangesDefaultsAndNames)
+{
+    struct Row { const char* id; const char* name; float start, end, interval, defaultValue; int versionHint; };
+    const Row table[] {
+        { "oversamplingrate_ID", "oversamplingrate", 1.0f, 4.0f, 0.01f, 1.0f, 8 },
+        { "input",               "Input",          -12.0f, 12.0f, 0.1f, 0.0f, 1 },
+        { "saturation",          "Saturation",       1.0f, 10.0f, 0.1f, 1.0f, 1 },
+        { "intensity",           "Intensity",        0.0f, 100.0f, 1.0f, 0.0f, 1 },
+        { "output",              "Output",         -12.0f, 12.0f, 0.1f, 0.0f, 1 },
+        { "color",               "Color",            0.1f, 10.0f, 0.1f, 1.0f, 1 },
+        { "GainCompensate_ID",   "Auto Gain",        0.0f, 1.0f,  1.0f, 0.0f, 1 },
+    };
+
+    VelorinaAudioProcessor processor;
+    ASSERT_EQ (processor.getParameters().size(), 7);
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.id);
+        auto* parameter = processor.parameters.getParameter (row.id);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (100), row.name);
+        EXPECT_EQ (parameter->getVersionHint(), row.versionHint);
+        EXPECT_TRUE (parameter->isAutomatable());
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, row.start);
+        EXPECT_FLOAT_EQ (range.end, row.end);
+        EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_FLOAT_EQ (range.skew, 1.0f);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
+        EXPECT_FLOAT_EQ (parameterValue (processor, row.id), row.defaultValue);
+    }
+
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter ("GainCompensate_ID")), nullptr);
+    EXPECT_EQ (processor.parameters.getParameter ("Input"), nullptr);
+}
+
+TEST (Parameters, ValueTextsCarryTheirUnits)
+{
+    struct Row { const char* id; float value; const char* text; };
+    const Row table[] {
+        { "input", -3.5f, "-3.5 dB" }, { "output", 12.0f, "12.0 dB" }, { "output", 0.0f, "0.0 dB" },
+        { "intensity", 50.0f, "50 %" }, { "saturation", 5.0f, "5.0" }, { "color", 0.1f, "0.1" },
+        { "oversamplingrate_ID", 1.0f, "1.00" }, { "oversamplingrate_ID", 4.0f, "4.00" },
+    };
+
+    VelorinaAudioProcessor processor;
+
+    for (const auto& row : table)
+    {
+        auto* parameter = processor.parameters.getParameter (row.id);
+        EXPECT_EQ (parameter->getText (parameter->convertTo0to1 (row.value), 0), row.text) << row.id;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValueForText (row.text)), row.value) << row.id;
+    }
+}
+
+TEST (Parameters, ConstructionLeavesTheMembersEqualToTheParameters)
+{
+    VelorinaAudioProcessor processor;
+    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.lastSaturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.intensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.lastIntensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.outputDb.load(), 0.0f);
+    EXPECT_EQ (processor.lastOutputDb.load(), 0.0f);
+    EXPECT_EQ (processor.inputDb.load(), 0.0f);
+    EXPECT_EQ (processor.colorAmount.load(), 1.0f);
+    EXPECT_FALSE (processor.gainCompensationOn.load());
+
+    // The rest of the start state is untouched.
+    EXPECT_FALSE (processor.oversamplingOn.load());
+    EXPECT_EQ (processor.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (processor.lastOversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "Foo");
+}
+
+TEST (Parameters, EveryChangeReachesItsMember)
+{
+    VelorinaAudioProcessor processor;
+    setParameter (processor, "saturation", 7.3f);
+    setParameter (processor, "intensity", 42.0f);
+    setParameter (processor, "output", -4.5f);
+    setParameter (processor, "input", 2.2f);
+    setParameter (processor, "color", 6.6f);
+    setParameter (processor, "GainCompensate_ID", 1.0f);
+
+    EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, "saturation")));
+    EXPECT_NEAR (processor.saturationAmount.load(), 7.3, 1.0e-5);
+    EXPECT_FLOAT_EQ (processor.intensityPercent.load(), 42.0f);
+    EXPECT_FLOAT_EQ (processor.outputDb.load(), -4.5f);
+    EXPECT_FLOAT_EQ (processor.inputDb.load(), 2.2f);
+    EXPECT_FLOAT_EQ (processor.colorAmount.load(), 6.6f);
+    EXPECT_TRUE (processor.gainCompensationOn.load());
+
+    setParameter (processor, "GainCompensate_ID", 0.0f);
+    EXPECT_FALSE (processor.gainCompensationOn.load());
+}
+
+TEST (Parameters, TheListenerComparesIdsExactly)
+{
+    VelorinaAudioProcessor processor;
+    processor.parameterChanged ("Saturation", 9.0f);
+    processor.parameterChanged ("gaincompensate_id", 1.0f);
+    processor.parameterChanged ("oversamplingrate", 4.0f);
+    processor.parameterChanged ({}, 4.0f);
+    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
+    EXPECT_FALSE (processor.gainCompensationOn.load());
+    EXPECT_EQ (processor.oversamplingChoice.load(), 1.0f);
+
+    // NaN is not 0, so it switches the compensation on.
+    processor.parameterChanged ("GainCompensate_ID", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (processor.gainCompensationOn.load());
+}
+
+TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
+{
+    struct Row { float value; bool on; };
+    const Row table[] { { 3.0f, true }, { 1.0f, false }, { 2.5f, true }, { 4.0f, true }, { 1.01f, true } };
+
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, 48000.0, 512, 1.0f);
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.value);
+        tick (processor, 7);
+        setParameter (processor, "oversamplingrate_ID", row.value);
+        EXPECT_EQ (processor.oversamplingOn.load(), row.on);
+        EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.value);
+        EXPECT_EQ (processor.switchTick.load(), 0);
+        EXPECT_TRUE (processor.switchPending.load());
+    }
+}

@@ -1,0 +1,205 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+TEST (ProcessorLifecycle, AcceptsMonoToMonoAndStereoToStereoOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Row { Set input, output; bool accepted; };
+    const Row table[] {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::createLCR(), Set::createLCR(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::disabled(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+
+    VelorinaAudioProcessor processor;
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.input.getDescription() + " in, " + row.output.getDescription() + " out");
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.input);
+        layout.outputBuses.add (row.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), row.accepted);
+    }
+
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
+{
+    struct Row { float choice; size_t factor; };
+    const Row table[] { { 1.0f, 1 }, { 2.0f, 4 }, { 3.0f, 8 }, { 4.0f, 16 }, { 2.5f, 1 }, { 3.99f, 1 } };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.choice);
+        VelorinaAudioProcessor processor;
+        setParameter (processor, "oversamplingrate_ID", row.choice);
+        processor.prepareToPlay (48000.0, 512);
+
+        EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.choice);
+        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), row.factor);
+        EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
+        EXPECT_EQ (processor.currentBlockSize.load(), 512);
+
+        // Integer latency makes the oversampler's delay a whole number of samples at the host rate.
+        const auto latency = processor.oversampling.getLatencyInSamples();
+        EXPECT_EQ (latency, std::floor (latency));
+        EXPECT_EQ (processor.getLatencySamples(), static_cast<int> (latency));
+        EXPECT_EQ (processor.getLatencySamples() > 0, row.factor > 1);
+    }
+}
+
+TEST (ProcessorLifecycle, APreparationAgainKeepsTheConfigurationAndResetsTheMeters)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, 48000.0, 512, 3.0f);
+    const auto latency = processor.getLatencySamples();
+
+    auto loud = makeTestSignal (2, 2048, 48000.0, 0.9f);
+    processInBlocks (processor, loud, 512);
+    ASSERT_GT (processor.getOutputLevelLeft(), -20.0f);
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), latency);
+    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
+    EXPECT_EQ (processor.getOutputLevelLeft(), -100.0f);
+
+    // The filters start from rest again: a fresh processor gives the same output.
+    VelorinaAudioProcessor fresh;
+    prepareWithChoice (fresh, 48000.0, 512, 3.0f);
+    fresh.prepareToPlay (48000.0, 512);
+    auto a = makeTestSignal (2, 2048, 48000.0, 0.5f);
+    auto b = a;
+    processInBlocks (processor, a, 512);
+    processInBlocks (fresh, b, 512);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "sample " << i;
+}
+
+TEST (ProcessorLifecycle, ABlockLongerThanPreparedRunsAsTheHostSizedSlices)
+{
+    for (auto choice : { 1.0f, 4.0f })
+    {
+        SCOPED_TRACE (choice);
+        VelorinaAudioProcessor sliced, whole;
+
+        for (auto* processor : { &sliced, &whole })
+        {
+            prepareWithChoice (*processor, 48000.0, 256, choice);
+            setParameter (*processor, "intensity", 100.0f);
+            setParameter (*processor, "saturation", 6.0f);
+        }
+
+        const auto input = makeTestSignal (2, 256 * 9 + 100, 48000.0, 0.9f);
+        auto slices = input, oneBlock = input;
+        processInBlocks (sliced, slices, 256);
+        processInBlocks (whole, oneBlock, oneBlock.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (oneBlock.getSample (channel, i), slices.getSample (channel, i)) << "sample " << i;
+
+        EXPECT_EQ (whole.getInputLevelLeft(), sliced.getInputLevelLeft());
+        EXPECT_EQ (whole.getOutputLevelLeft(), sliced.getOutputLevelLeft());
+        EXPECT_EQ (whole.getOutputLevelRight(), sliced.getOutputLevelRight());
+    }
+}
+
+TEST (ProcessorLifecycle, ABlockBeforeAnyPreparationPassesUntouched)
+{
+    VelorinaAudioProcessor processor;
+    const auto input = makeTestSignal (2, 1024, 44100.0);
+    auto block = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    processor.processBlockBypassed (block, midi);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (block.getSample (1, i), input.getSample (1, i));
+    EXPECT_EQ (processor.getInputLevelLeft(), 0.0f);
+}
+
+TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, 48000.0, 512, 1.0f);
+    ASSERT_FALSE (processor.switchPending.load());
+    ASSERT_EQ (processor.getLatencySamples(), 0);
+
+    setParameter (processor, "oversamplingrate_ID", 4.0f);
+    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_EQ (processor.switchTick.load(), 0);
+
+    auto loud = makeTestSignal (2, 512, 48000.0, 0.9f);
+    juce::MidiBuffer midi;
+
+    for (int tick = 1; tick <= 16; ++tick)
+    {
+        SCOPED_TRACE ("tick " + juce::String (tick));
+        processor.processBlock (loud, midi);
+        processor.timerCallback();
+
+        EXPECT_EQ (processor.oversamplingOn.load(), tick < 5 || tick >= 15);
+        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), tick < 10 ? 1u : 16u);
+        EXPECT_EQ (processor.getLatencySamples() > 0, tick >= 10);
+        EXPECT_EQ (processor.switchPending.load(), tick < 15);
+        // The re-preparation sets the meters back to their floor.
+        if (tick == 10)
+        {
+            EXPECT_EQ (processor.getOutputLevelLeft(), -100.0f);
+        }
+    }
+}
+
+TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
+{
+    VelorinaAudioProcessor processor;
+    EXPECT_TRUE (processor.switchPending.load());
+    processor.prepareToPlay (44100.0, 256);
+    processor.prepareToPlay (48000.0, 512);
+
+    tick (processor, 9);
+    auto loud = makeTestSignal (2, 512, 48000.0, 0.9f);
+    processInBlocks (processor, loud, 512);
+    ASSERT_GT (processor.getInputLevelLeft(), -10.0f);
+
+    processor.timerCallback();
+    EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
+    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
+    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+
+    tick (processor, 5);
+    EXPECT_FALSE (processor.switchPending.load());
+    EXPECT_FALSE (processor.oversamplingOn.load());
+    EXPECT_EQ (processor.switchTick.load(), 0);
+}
+
+TEST (ProcessorLifecycle, HostFacingAnswers)
+{
+    VelorinaAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "velorina");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+}

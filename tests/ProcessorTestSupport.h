@@ -1,0 +1,84 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+// Small helpers the processor tests share: driving parameters the way a host does, finishing the
+// oversampling switch sequence by calling the timer, and making test signals.
+namespace ProcessorTestSupport
+{
+    inline constexpr int switchSequenceTicks = 15;
+
+    inline void setParameter (VelorinaAudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    inline float parameterValue (VelorinaAudioProcessor& processor, const juce::String& id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    inline void tick (VelorinaAudioProcessor& processor, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            processor.timerCallback();
+    }
+
+    // Prepares, chooses the oversampling and lets the switch sequence run to its end.
+    inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        setParameter (processor, "oversamplingrate_ID", choice);
+        tick (processor, switchSequenceTicks);
+    }
+
+    // A few sines and a little deterministic noise: broadband, below full scale, different per channel.
+    inline juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate, float peak = 0.5f)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        juce::Random random (1234);
+        const double frequencies[] { 97.0, 440.0, 2310.0, 9100.0 };
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                double sum = 0.0;
+
+                for (auto f : frequencies)
+                    sum += std::sin (juce::MathConstants<double>::twoPi * f * (1.0 + 0.1 * channel) * i / sampleRate);
+
+                const auto noise = random.nextFloat() * 2.0f - 1.0f;
+                buffer.setSample (channel, i, peak * (0.8f * static_cast<float> (sum / 4.0) + 0.2f * noise));
+            }
+
+        return buffer;
+    }
+
+    inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double sampleRate, double frequency, float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
+
+        return buffer;
+    }
+
+    // Runs the buffer through processBlock in host-sized blocks, as a plug-in wrapper would.
+    inline void processInBlocks (VelorinaAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (block, midi);
+        }
+    }
+}

@@ -1,0 +1,307 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+namespace
+{
+    struct Controls
+    {
+        float inputDb, drive, intensity, outputDb;
+        bool compensation;
+        float colour;
+    };
+
+    void apply (VelorinaAudioProcessor& processor, const Controls& c)
+    {
+        setParameter (processor, "input", c.inputDb);
+        setParameter (processor, "saturation", c.drive);
+        setParameter (processor, "intensity", c.intensity);
+        setParameter (processor, "output", c.outputDb);
+        setParameter (processor, "GainCompensate_ID", c.compensation ? 1.0f : 0.0f);
+        setParameter (processor, "color", c.colour);
+    }
+
+    // The saturation stage in closed form, in double precision:
+    // y = g_out [ mix (4/pi) atan (drive u) / drive + (1 - mix) u ],  u = g_in x.
+    double referenceSaturation (double x, double inputDb, double drive, double intensity, double outputDb, bool compensation)
+    {
+        const auto mix = intensity / 100.0;
+        const auto levelDb = outputDb + 2.5 + (compensation ? (drive - 1.0) * mix : 0.0);
+        const auto u = std::pow (10.0, inputDb / 20.0) * x;
+        return std::pow (10.0, levelDb / 20.0) * (mix * (4.0 / juce::MathConstants<double>::pi) * std::atan (drive * u) / drive + (1.0 - mix) * u);
+    }
+
+    // The per-sample function at the precisions the chain states: trim in single precision, drive
+    // in double rounded to single, a single-precision arctangent, blend and output gain in double.
+    float statedPrecisionSaturation (float x, float inputDb, double drive, float intensity, float outputDb, bool compensation)
+    {
+        const auto inputGain = inputDb > -100.0f ? std::pow (10.0f, inputDb / 20.0f) : 0.0f;
+        const auto mix = static_cast<float> (intensity * 0.01);
+        auto levelDb = outputDb + 2.5;
+        if (compensation)
+            levelDb += (drive - 1.0) * mix;
+        const auto outputGain = static_cast<float> (std::pow (10.0, levelDb / 20.0));
+
+        const float u = inputGain * x;
+        const auto d = static_cast<float> (drive * u);
+        const float w = std::atan (d) * 0.63661975f * mix;
+        return static_cast<float> (outputGain * (2.0 * w / drive + u * (1.0f - mix)));
+    }
+
+    enum class Precision { stated, closedForm };
+
+    // The chain at the base rate, built from its description: JUCE's shelf filters (so the
+    // comparison is not dominated by the filters' extreme sensitivity to last-bit differences)
+    // around the saturation computed here.
+    juce::AudioBuffer<float> referenceChain (const juce::AudioBuffer<float>& input, double sampleRate,
+                                             const VelorinaAudioProcessor& p, Precision precision = Precision::stated)
+    {
+        using Coefficients = juce::dsp::IIR::Coefficients<float>;
+        const auto corner = juce::jlimit (20.0f, static_cast<float> (0.45 * sampleRate), 400.0f * p.colorAmount.load());
+        auto output = input;
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        {
+            juce::dsp::IIR::Filter<float> preHigh (Coefficients::makeHighShelf (sampleRate, corner, 0.5f, 1.5f));
+            juce::dsp::IIR::Filter<float> preLow (Coefficients::makeLowShelf (sampleRate, corner, 0.5f, 0.5f));
+            juce::dsp::IIR::Filter<float> postHigh (Coefficients::makeHighShelf (sampleRate, corner, 0.5f, 0.5f));
+            juce::dsp::IIR::Filter<float> postLow (Coefficients::makeLowShelf (sampleRate, corner, 0.5f, 1.5f));
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const auto emphasised = preLow.processSample (preHigh.processSample (input.getSample (channel, i)));
+                const auto saturated = precision == Precision::stated
+                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(), p.intensityPercent.load(),
+                                                 p.outputDb.load(), p.gainCompensationOn.load())
+                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(),
+                                                               p.intensityPercent.load(), p.outputDb.load(), p.gainCompensationOn.load()));
+                output.setSample (channel, i, postLow.processSample (postHigh.processSample (saturated)));
+            }
+        }
+
+        return output;
+    }
+
+    // A fully independent biquad in double, from the cookbook shelf formulas.
+    struct DoubleShelf
+    {
+        DoubleShelf (bool high, double sampleRate, double frequency, double q, double gain)
+        {
+            const auto A = std::sqrt (gain);
+            const auto w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+            const auto c = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
+            const auto s = high ? -1.0 : 1.0;   // the high shelf is the low shelf with the sign of (A - 1) cos flipped
+            const auto a0 = (A + 1) + s * (A - 1) * c + beta;
+            b0 = A * ((A + 1) - s * (A - 1) * c + beta) / a0;
+            b1 = s * 2 * A * ((A - 1) - s * (A + 1) * c) / a0;
+            b2 = A * ((A + 1) - s * (A - 1) * c - beta) / a0;
+            a1 = -s * 2 * ((A - 1) + s * (A + 1) * c) / a0;
+            a2 = ((A + 1) + s * (A - 1) * c - beta) / a0;
+        }
+
+        double process (double x)
+        {
+            const auto y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+    };
+
+    double rms (const float* samples, int n)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += samples[i] * static_cast<double> (samples[i]);
+        return std::sqrt (sum / n);
+    }
+
+    const Controls controlTable[] {
+        { 0.0f,  1.0f,  0.0f,   0.0f,  false, 1.0f },
+        { 0.0f,  1.0f,  100.0f, -2.5f, false, 1.0f },
+        { 6.0f,  5.0f,  100.0f, 0.0f,  true,  1.0f },
+        { -12.0f, 10.0f, 100.0f, 12.0f, true, 1.0f },
+        { 12.0f, 10.0f, 50.0f,  -12.0f, false, 1.0f },
+        { 3.3f,  2.7f,  37.0f,  1.1f,  true,  0.1f },
+        { -4.0f, 7.5f,  80.0f,  -6.0f, true,  3.7f },
+        { 12.0f, 3.0f,  100.0f, 0.0f,  false, 10.0f },
+    };
+}
+
+juce::String describe (double sampleRate, const Controls& c)
+{
+    return juce::String (sampleRate) + " Hz, input " + juce::String (c.inputDb) + ", drive " + juce::String (c.drive)
+         + ", intensity " + juce::String (c.intensity) + ", output " + juce::String (c.outputDb)
+         + (c.compensation ? ", compensated" : "") + ", colour " + juce::String (c.colour);
+}
+
+TEST (SignalChain, BaseRateRenderAgreesWithTheChainBuiltFromItsDescription)
+{
+    for (auto sampleRate : { 44100.0, 48000.0 })
+        for (const auto& controls : controlTable)
+        {
+            SCOPED_TRACE (describe (sampleRate, controls));
+            VelorinaAudioProcessor processor;
+            prepareWithChoice (processor, sampleRate, 512, 1.0f);
+            apply (processor, controls);
+
+            const auto input = makeTestSignal (2, 6000, sampleRate, 0.9f);
+            auto rendered = input;
+            processInBlocks (processor, rendered, 512);
+            const auto stated = referenceChain (input, sampleRate, processor, Precision::stated);
+            const auto closedForm = referenceChain (input, sampleRate, processor, Precision::closedForm);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float worst = 0.0f;
+                double closedFormError = 0.0;
+
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                {
+                    worst = juce::jmax (worst, std::abs (rendered.getSample (channel, i) - stated.getSample (channel, i)));
+                    closedFormError += juce::square (static_cast<double> (rendered.getSample (channel, i) - closedForm.getSample (channel, i)));
+                }
+
+                EXPECT_LT (worst, 1.0e-5f);
+
+                // Rounding differences grow inside the filters, whose poles lie close to z = 1, and
+                // closest at the lowest corner frequencies.
+                const auto relativeError = std::sqrt (closedFormError / input.getNumSamples()) / rms (rendered.getReadPointer (channel), input.getNumSamples());
+                EXPECT_LT (juce::Decibels::gainToDecibels (relativeError, -200.0), controls.colour < 0.5f ? -70.0 : -80.0);
+            }
+        }
+}
+
+TEST (SignalChain, AgreesWithADoublePrecisionCookbookChainToMinus80dB)
+{
+    constexpr double sampleRate = 48000.0;
+    const Controls controls { 3.0f, 4.0f, 70.0f, -1.0f, true, 1.0f };
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, sampleRate, 512, 1.0f);
+    apply (processor, controls);
+
+    const auto input = makeTestSignal (2, 12000, sampleRate, 0.9f);
+    auto rendered = input;
+    processInBlocks (processor, rendered, 512);
+
+    DoubleShelf preHigh (true, sampleRate, 400.0, 0.5, 1.5), preLow (false, sampleRate, 400.0, 0.5, 0.5);
+    DoubleShelf postHigh (true, sampleRate, 400.0, 0.5, 0.5), postLow (false, sampleRate, 400.0, 0.5, 1.5);
+    double errorSum = 0.0;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto emphasised = preLow.process (preHigh.process (input.getSample (0, i)));
+        const auto saturated = referenceSaturation (emphasised, controls.inputDb, controls.drive, controls.intensity,
+                                                    controls.outputDb, controls.compensation);
+        const auto expected = postLow.process (postHigh.process (saturated));
+        errorSum += juce::square (expected - rendered.getSample (0, i));
+    }
+
+    const auto errorRms = std::sqrt (errorSum / input.getNumSamples());
+    EXPECT_LT (juce::Decibels::gainToDecibels (errorRms / rms (rendered.getReadPointer (0), rendered.getNumSamples()), -200.0), -80.0);
+}
+
+TEST (SignalChain, AtIntensityZeroTheChainIsAFlatGainOfOnePointZeroZeroZeroOneFour)
+{
+    const auto flatGain = 0.75 * std::pow (10.0, 2.5 / 20.0);
+    EXPECT_NEAR (flatGain, 1.00014, 1.0e-5);
+
+    for (auto sampleRate : { 44100.0, 48000.0 })
+        for (auto frequency : { 20.0, 100.0, 400.0, 1000.0, 6400.0, 18000.0 })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz rate, sine at " + juce::String (frequency) + " Hz");
+            VelorinaAudioProcessor processor;
+            processor.prepareToPlay (sampleRate, 480);
+
+            const auto input = makeSine (2, 9600, sampleRate, frequency, 0.9f);
+            auto rendered = input;
+            processInBlocks (processor, rendered, 480);
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (rendered.getSample (0, i), flatGain * input.getSample (0, i), 2.0e-4) << "sample " << i;
+        }
+}
+
+TEST (SignalChain, DigitalSilenceStaysSilentAndTheMetersSettleAtTheirFloor)
+{
+    VelorinaAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    setParameter (processor, "input", 6.0f);
+    setParameter (processor, "intensity", 100.0f);
+    setParameter (processor, "saturation", 10.0f);
+
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    processInBlocks (processor, silence, 512);
+
+    EXPECT_EQ (silence.getMagnitude (0, 0, silence.getNumSamples()), 0.0f);
+    EXPECT_EQ (silence.getMagnitude (1, 0, silence.getNumSamples()), 0.0f);
+    EXPECT_FLOAT_EQ (processor.getInputLevelLeft(), -94.0f);
+    EXPECT_FLOAT_EQ (processor.getInputLevelRight(), -94.0f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelLeft(), -100.0f);
+    EXPECT_FLOAT_EQ (processor.getOutputLevelRight(), -100.0f);
+}
+
+TEST (SignalChain, AMonoLayoutProcessesChannelZeroAndLeavesTheRightMetersAlone)
+{
+    VelorinaAudioProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+    processor.prepareToPlay (48000.0, 512);
+    setParameter (processor, "intensity", 100.0f);
+
+    const auto input = makeTestSignal (1, 4096, 48000.0, 0.9f);
+    auto rendered = input;
+    processInBlocks (processor, rendered, 512);
+
+    const auto expected = referenceChain (input, 48000.0, processor);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (rendered.getSample (0, i), expected.getSample (0, i), 1.0e-5f) << "sample " << i;
+
+    EXPECT_GT (processor.getInputLevelLeft(), -10.0f);
+    EXPECT_GT (processor.getOutputLevelLeft(), -10.0f);
+    EXPECT_EQ (processor.getInputLevelRight(), -100.0f);
+    EXPECT_EQ (processor.getOutputLevelRight(), -100.0f);
+}
+
+TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
+{
+    // A 9 kHz sine driven hard makes its 3rd harmonic at 27 kHz, above the 24 kHz Nyquist limit:
+    // at the base rate it folds back to 21 kHz, oversampled it is filtered away.
+    auto aliasAt21kHz = [] (float choice)
+    {
+        VelorinaAudioProcessor processor;
+        prepareWithChoice (processor, 48000.0, 512, choice);
+        setParameter (processor, "intensity", 100.0f);
+        setParameter (processor, "saturation", 10.0f);
+
+        auto rendered = makeSine (1, 16384, 48000.0, 9000.0, 0.9f);
+        processInBlocks (processor, rendered, 512);
+
+        double re = 0.0, im = 0.0;
+        for (int i = 8192; i < 16384; ++i)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * 21000.0 * i / 48000.0;
+            re += rendered.getSample (0, i) * std::cos (phase);
+            im += rendered.getSample (0, i) * std::sin (phase);
+        }
+        return std::sqrt (re * re + im * im) / 4096.0;
+    };
+
+    const auto baseRate = aliasAt21kHz (1.0f);
+    EXPECT_GT (baseRate, 0.01);
+
+    // Each doubling of the rate pushes the folded harmonics further up and lets the oversampler's
+    // filters remove more of them.
+    auto previous = baseRate;
+    for (auto choice : { 2.0f, 3.0f, 4.0f })
+    {
+        SCOPED_TRACE (choice);
+        const auto alias = aliasAt21kHz (choice);
+        EXPECT_LT (alias, previous / 10.0);
+        previous = alias;
+    }
+}

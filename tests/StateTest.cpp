@@ -1,0 +1,192 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTestSupport;
+
+namespace
+{
+    const char* const allIds[] { "oversamplingrate_ID", "input", "saturation", "intensity", "output", "color", "GainCompensate_ID" };
+
+    juce::MemoryBlock stateOf (VelorinaAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock xmlState (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    }
+
+    void restore (VelorinaAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    // Non-default values for every control, so a value that is not applied shows.
+    void setNonDefaults (VelorinaAudioProcessor& processor)
+    {
+        setParameter (processor, "input", -3.5f);
+        setParameter (processor, "saturation", 4.2f);
+        setParameter (processor, "intensity", 61.0f);
+        setParameter (processor, "output", 2.0f);
+        setParameter (processor, "color", 2.5f);
+        setParameter (processor, "GainCompensate_ID", 1.0f);
+        setParameter (processor, "oversamplingrate_ID", 3.0f);
+    }
+
+    void expectMembersMatchParameters (VelorinaAudioProcessor& processor)
+    {
+        EXPECT_EQ (processor.inputDb.load(), parameterValue (processor, "input"));
+        EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, "saturation")));
+        EXPECT_EQ (processor.intensityPercent.load(), parameterValue (processor, "intensity"));
+        EXPECT_EQ (processor.outputDb.load(), parameterValue (processor, "output"));
+        EXPECT_EQ (processor.colorAmount.load(), parameterValue (processor, "color"));
+        EXPECT_EQ (processor.gainCompensationOn.load(), parameterValue (processor, "GainCompensate_ID") != 0.0f);
+    }
+}
+
+TEST (State, StoresTheFooTreeWithOneParamChildPerParameter)
+{
+    VelorinaAudioProcessor processor;
+    setNonDefaults (processor);
+    const auto block = stateOf (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Foo");
+    EXPECT_EQ (xml->getNumChildElements(), 7);
+
+    for (auto* id : allIds)
+    {
+        auto* child = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id;
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_FLOAT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), parameterValue (processor, id)) << id;
+    }
+}
+
+TEST (State, RoundTripBringsBackEveryParameterAndMember)
+{
+    VelorinaAudioProcessor original;
+    setNonDefaults (original);
+    const auto block = stateOf (original);
+
+    VelorinaAudioProcessor restored;
+    prepareWithChoice (restored, 48000.0, 512, 1.0f);
+    restore (restored, block);
+
+    for (auto* id : allIds)
+        EXPECT_EQ (parameterValue (restored, id), parameterValue (original, id)) << id;
+
+    expectMembersMatchParameters (restored);
+    // A different oversampling choice starts the switch sequence.
+    EXPECT_TRUE (restored.switchPending.load());
+    EXPECT_EQ (restored.switchTick.load(), 0);
+    EXPECT_EQ (restored.oversamplingChoice.load(), 3.0f);
+}
+
+TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
+{
+    VelorinaAudioProcessor defaults;
+    const auto block = stateOf (defaults);
+
+    // The editor's knobs write the members directly; a restore must bring them back in line.
+    VelorinaAudioProcessor processor;
+    processor.saturationAmount = 0.1;
+    processor.intensityPercent = 80.0f;
+    processor.inputDb = 5.0f;
+    restore (processor, block);
+
+    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.intensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.inputDb.load(), 0.0f);
+    expectMembersMatchParameters (processor);
+}
+
+TEST (State, BadDataNeverLeavesAParameterOutOfRangeAndAppliesOnlyWhatIsValid)
+{
+    // Each document holds one bad entry for "saturation" and a valid "intensity" of 12.
+    struct Row { const char* what; juce::String xml; };
+    auto document = [] (const juce::String& saturationEntry, const juce::String& root = "Foo")
+    {
+        return "<" + root + ">" + saturationEntry + "<PARAM id=\"intensity\" value=\"12\"/></" + root + ">";
+    };
+    const Row table[] {
+        { "missing value",    document ("<PARAM id=\"saturation\"/>") },
+        { "non-numeric",      document ("<PARAM id=\"saturation\" value=\"loud\"/>") },
+        { "trailing text",    document ("<PARAM id=\"saturation\" value=\"5.5x\"/>") },
+        { "empty value",      document ("<PARAM id=\"saturation\" value=\"\"/>") },
+        { "infinite",         document ("<PARAM id=\"saturation\" value=\"inf\"/>") },
+        { "overflowing",      document ("<PARAM id=\"saturation\" value=\"1e999\"/>") },
+        { "not a number",     document ("<PARAM id=\"saturation\" value=\"nan\"/>") },
+        { "above range",      document ("<PARAM id=\"saturation\" value=\"10.5\"/>") },
+        { "below range",      document ("<PARAM id=\"saturation\" value=\"0.1\"/>") },
+        { "duplicate",        document ("<PARAM id=\"saturation\" value=\"2\"/><PARAM id=\"saturation\" value=\"3\"/>") },
+        { "unknown id",       document ("<PARAM id=\"drive\" value=\"5\"/>") },
+        { "wrong child type", document ("<PARAMETER id=\"saturation\" value=\"5\"/>") },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.what);
+        VelorinaAudioProcessor processor;
+        setNonDefaults (processor);
+        restore (processor, xmlState (row.xml));
+
+        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 12.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "output"), 2.0f);
+        expectMembersMatchParameters (processor);
+    }
+}
+
+TEST (State, UnreadableDataChangesNothing)
+{
+    juce::MemoryBlock randomBytes (4096);
+    juce::Random random (99);
+    random.fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+
+    juce::MemoryBlock magicThenGarbage = randomBytes;
+    const auto magic = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+    magicThenGarbage.copyFrom (&magic, 0, 4);
+
+    juce::MemoryBlock truncated;
+    {
+        VelorinaAudioProcessor source;
+        truncated = stateOf (source);
+        truncated.setSize (truncated.getSize() / 2);
+    }
+
+    struct Row { const char* what; juce::MemoryBlock data; };
+    const Row table[] {
+        { "random bytes", randomBytes },
+        { "xml header and garbage", magicThenGarbage },
+        { "truncated", truncated },
+        { "empty", juce::MemoryBlock() },
+        { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
+        { "plain text", juce::MemoryBlock ("<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>", 48) },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.what);
+        VelorinaAudioProcessor processor;
+        setNonDefaults (processor);
+        restore (processor, row.data);
+
+        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 61.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "oversamplingrate_ID"), 3.0f);
+        expectMembersMatchParameters (processor);
+    }
+
+    VelorinaAudioProcessor processor;
+    processor.setStateInformation (nullptr, 0);
+    processor.setStateInformation (randomBytes.getData(), -5);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 1.0f);
+}
