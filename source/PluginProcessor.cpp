@@ -4,6 +4,7 @@
 #include "LevelMeter.h"
 #include "ParameterIDs.h"
 #include "ParameterState.h"
+#include "PluginEditor.h"
 
 namespace
 {
@@ -357,7 +358,7 @@ double VelorinaAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool VelorinaAudioProcessor::acceptsMidi() const { return false; }
 bool VelorinaAudioProcessor::producesMidi() const { return false; }
 bool VelorinaAudioProcessor::isMidiEffect() const { return false; }
-juce::AudioProcessorEditor* VelorinaAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* VelorinaAudioProcessor::createEditor() { return new VelorinaAudioProcessorEditor (*this); }
 bool VelorinaAudioProcessor::hasEditor() const { return true; }
 int VelorinaAudioProcessor::getNumPrograms() { return 1; }
 int VelorinaAudioProcessor::getCurrentProgram() { return 0; }

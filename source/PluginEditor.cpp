@@ -1,0 +1,451 @@
+#include "PluginEditor.h"
+
+#include "Artwork.h"
+#include "ParameterIDs.h"
+#include "WindowSizeFile.h"
+
+#include <cmath>
+
+namespace
+{
+    using Placement = VelorinaAudioProcessorEditor::Placement;
+
+    // The sliders' steps are the single-precision 0.1, widened.
+    constexpr double fineStep = 0.1f;
+    constexpr double colorMinimum = 0.1f;
+
+    constexpr float aspectRatio = 0.5725f;
+    constexpr int timerIntervalMs = 41;
+    constexpr int tooltipsOffDelayMs = 10000000;
+    constexpr int tooltipsOnDelayMs = 10;
+    constexpr int popupHoverTimeoutMs = 1000;
+    constexpr float infoAlphaIncrement = 0.03f;
+    constexpr double tubeLevelPerSaturation = 1.5;
+
+    const juce::Colour darkGrey { 0xff303030 };
+    const juce::Colour selectorArrowColour { 0xff343434 };
+
+    // Design-space placements: entry in placements, centre and size.
+    constexpr Placement leftTube { 280, 780, 272, 476 }, rightTube { 705, 470, 272, 476 };
+    constexpr Placement versionText { 830, 1540, 100, 100 };
+    constexpr Placement quoteText { 350, 1250, 400, 100 }, attributionText { 350, 1300, 400, 100 };
+    constexpr int leftTubeEntry = 6, rightTubeEntry = 7, versionEntry = 4, quoteEntry = 21, attributionEntry = 22;
+
+    const juce::String quote { "\"DON`T PANIC\"" };
+    const juce::String attribution { "- Douglas Adams" };
+
+    void setFaces (juce::ImageButton& button,
+                   const juce::Image& normal, float normalOpacity, juce::Colour normalOverlay,
+                   const juce::Image& over, float overOpacity, juce::Colour overOverlay,
+                   const juce::Image& down, float downOpacity, juce::Colour downOverlay)
+    {
+        button.setImages (false, true, true,
+                          normal, normalOpacity, normalOverlay,
+                          over, overOpacity, overOverlay,
+                          down, downOpacity, downOverlay,
+                          0.0f);
+    }
+
+    void makeToggle (juce::ImageButton& button, juce::Button::Listener* listener)
+    {
+        button.addListener (listener);
+        button.setClickingTogglesState (true);
+    }
+
+    void makeRotary (juce::Slider& slider, juce::LookAndFeel& lookAndFeel,
+                     double minimum, double maximum, double interval)
+    {
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 100, 25);
+        slider.setRange (minimum, maximum, interval);
+    }
+
+    template <typename Value>
+    Value load (const std::atomic<Value>& member) noexcept   { return member.load (std::memory_order_relaxed); }
+
+    template <typename Value>
+    void store (std::atomic<Value>& member, Value value) noexcept   { member.store (value, std::memory_order_relaxed); }
+}
+
+//==============================================================================
+VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcessor& p)
+    : AudioProcessorEditor (&p),
+      audioProcessor (p),
+      panelImage (Artwork::load (Artwork::panel())),
+      logoImage (Artwork::load (Artwork::logo())),
+      onImage (Artwork::load (Artwork::on())),
+      offImage (Artwork::load (Artwork::off())),
+      hexagonImage (Artwork::load (Artwork::hexagon())),
+      infoImage (Artwork::load (Artwork::info())),
+      x4Image (Artwork::load (Artwork::x4())),
+      x8Image (Artwork::load (Artwork::x8())),
+      x16Image (Artwork::load (Artwork::x16()))
+{
+    for (int i = 0; i < (int) tubeFrames.size(); ++i)
+        tubeFrames[(size_t) i] = Artwork::load (Artwork::tubeFrame (i));
+
+    WindowSizeFile::read (WindowSizeFile::location(), savedWidth, savedHeight);
+    setSize ((int) savedWidth, (int) savedHeight);
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    setResizeLimits ((int) minWidth, (int) minHeight, (int) maxWidth, (int) maxHeight);
+
+    tooltipWindow.setMillisecondsBeforeTipAppears (tooltipsOffDelayMs);
+
+    makeToggle (infoButton, this);
+    setFaces (infoButton, infoImage, 1.0f, juce::Colours::black,
+                          infoImage, 1.0f, juce::Colours::white,
+                          infoImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (infoButton);
+
+    logoButton.setTooltip ("Get more info here");
+    makeToggle (logoButton, this);
+    setFaces (logoButton, logoImage, 1.0f, darkGrey,
+                          logoImage, 1.0f, juce::Colours::white,
+                          logoImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (logoButton);
+
+    makeRotary (clipLed, ledLookAndFeel, -6.0, 6.0, fineStep);
+    clipLed.setTooltip ("Clip LED when output is driven to hot");
+    clipLed.addListener (this);
+
+    setUpKnobs();
+
+    makeToggle (autoGainButton, this);
+    setFaces (autoGainButton, offImage, 1.0f, juce::Colours::white,
+                              {},       1.0f, juce::Colours::white,
+                              onImage,  1.0f, juce::Colours::white);
+    addAndMakeVisible (autoGainButton);
+    autoGainButton.setTooltip ("Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied");
+
+    for (auto* child : { &colorKnob, &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &clipLed })
+        addAndMakeVisible (child);
+
+    setUpStarButtons();
+
+    oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        audioProcessor.parameters, ParameterIDs::oversampling, oversamplingBox);
+
+    makeToggle (oversamplingButton, this);
+    setFaces (oversamplingButton, offImage, 0.0f, juce::Colours::transparentWhite,
+                                  offImage, 0.0f, juce::Colours::transparentWhite,
+                                  offImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (oversamplingButton);
+
+    setUpOversamplingBox();
+    addAndMakeVisible (oversamplingBox);
+
+    restoreFromProcessorSnapshot();
+    startTimer (timerIntervalMs);
+    oversamplingBox.setSelectedId ((int) load (audioProcessor.oversamplingChoice), juce::sendNotificationAsync);
+
+    attachControlsToParameters();
+}
+
+VelorinaAudioProcessorEditor::~VelorinaAudioProcessorEditor() = default;
+
+void VelorinaAudioProcessorEditor::setUpKnobs()
+{
+    struct KnobSettings
+    {
+        juce::Slider& knob;
+        double minimum, maximum, interval;
+        const char* suffix;
+        const char* tooltip;
+    };
+
+    const KnobSettings knobs[] {
+        { inputKnob,      -12.0,        12.0,  fineStep, "dB", "Adjusts the input gain before saturation" },
+        { saturationKnob,   1.0,        10.0,  fineStep, "",   "Sets the amount of saturation" },
+        { intensityKnob,    0.0,       100.0,  1.0,      "%",  "Sets dry/wet amount." },
+        { outputKnob,     -12.0,        12.0,  fineStep, "dB", "Sets the out signals gain" },
+        { colorKnob,      colorMinimum, 10.0,  fineStep, "",   "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+    };
+
+    for (const auto& settings : knobs)
+    {
+        makeRotary (settings.knob, knobLookAndFeel, settings.minimum, settings.maximum, settings.interval);
+        settings.knob.addListener (this);
+        settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
+        settings.knob.setTextValueSuffix (settings.suffix);
+        settings.knob.setTooltip (settings.tooltip);
+    }
+}
+
+void VelorinaAudioProcessorEditor::setUpStarButtons()
+{
+    const char* names[] { "Tavrel", "Oskine", "Mirel", "Pellatra", "Dervan" };
+    auto stars = starButtons();
+
+    for (size_t i = 0; i < stars.size(); ++i)
+    {
+        makeToggle (*stars[i], this);
+        setFaces (*stars[i], hexagonImage, 1.0f, juce::Colours::lightgrey,
+                             hexagonImage, 1.0f, juce::Colours::white,
+                             hexagonImage, 1.0f, juce::Colours::white);
+        stars[i]->setTooltip (names[i]);
+        addAndMakeVisible (stars[i]);
+    }
+}
+
+void VelorinaAudioProcessorEditor::setUpOversamplingBox()
+{
+    oversamplingBox.setEditableText (false);
+    oversamplingBox.setJustificationType (juce::Justification::centred);
+    oversamplingBox.addItem ("Oversampling Off", 1);
+    oversamplingBox.addItem ("X4 Oversampling", 2);
+    oversamplingBox.addItem ("X8 Oversampling", 3);
+    oversamplingBox.addItem ("X16 Oversampling", 4);
+
+    // Only the arrow shows; the face of oversamplingButton beneath tells the choice.
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId,
+                     juce::ComboBox::outlineColourId, juce::ComboBox::textColourId })
+        oversamplingBox.setColour (id, juce::Colours::transparentWhite);
+
+    oversamplingBox.setColour (juce::ComboBox::arrowColourId, selectorArrowColour);
+    oversamplingBox.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
+}
+
+void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
+{
+    auto& processor = audioProcessor;
+    store (processor.intensityPercent, load (processor.lastIntensityPercent));
+    store (processor.outputDb, load (processor.lastOutputDb));
+    store (processor.saturationAmount, load (processor.lastSaturationAmount));
+    store (processor.oversamplingChoice, load (processor.lastOversamplingChoice));
+
+    saturationKnob.setValue (load (processor.lastSaturationAmount), juce::sendNotificationAsync);
+    intensityKnob.setValue (load (processor.lastIntensityPercent), juce::sendNotificationAsync);
+    outputKnob.setValue (load (processor.lastOutputDb), juce::sendNotificationAsync);
+}
+
+void VelorinaAudioProcessorEditor::attachControlsToParameters()
+{
+    // The snapshot restored above is as old as the last block; the host may have changed or
+    // restored parameters since. Binding the controls last makes the parameters win, so no stale
+    // value is sent back to the host, and the processor's members follow the controls again.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    auto& parameters = audioProcessor.parameters;
+
+    inputAttachment      = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
+    saturationAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::saturation, saturationKnob);
+    intensityAttachment  = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
+    outputAttachment     = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
+    colorAttachment      = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
+    autoGainAttachment   = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, ParameterIDs::gainCompensation, autoGainButton);
+
+    // The pop-ups keep the knobs' own texts: the decimals of their step and their suffix.
+    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &colorKnob })
+    {
+        knob->textFromValueFunction = nullptr;
+        knob->valueFromTextFunction = nullptr;
+    }
+
+    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
+        sliderValueChanged (knob);
+
+    if (auto* choice = parameters.getParameter (ParameterIDs::oversampling))
+    {
+        // The selection made above is still to be announced; it then matches the parameter.
+        const auto lastIndex = oversamplingBox.getNumItems() - 1;
+        oversamplingBox.setSelectedItemIndex (juce::roundToInt (choice->getValue() * (float) lastIndex),
+                                              juce::dontSendNotification);
+        store (audioProcessor.oversamplingChoice, choice->convertFrom0to1 (choice->getValue()));
+    }
+}
+
+std::array<juce::ImageButton*, 5> VelorinaAudioProcessorEditor::starButtons() noexcept
+{
+    return { &tavrelButton, &oskineButton, &mirelButton, &pellatraButton, &dervanButton };
+}
+
+//==============================================================================
+juce::Rectangle<float> VelorinaAudioProcessorEditor::place (int entry, Placement placement)
+{
+    placements[(size_t) entry] = placement;
+
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    scaledWidth = (width / maxWidth) * placement.width;
+    scaledHeight = (height / maxHeight) * placement.height;
+    scaledX = (width * placement.centreX) / maxWidth - scaledWidth * 0.5f;
+    scaledY = (height * placement.centreY) / maxHeight - scaledHeight * 0.5f;
+
+    return { scaledX, scaledY, scaledWidth, scaledHeight };
+}
+
+void VelorinaAudioProcessorEditor::resized()
+{
+    WindowSizeFile::write (WindowSizeFile::location(), getWidth(), getHeight());
+
+    struct Row
+    {
+        int entry;
+        Placement placement;
+        juce::Component& component;
+    };
+
+    const Row rows[] {
+        {  8, { 577,  150, 135, 135 }, inputKnob },
+        {  9, { 776,  150, 135, 135 }, colorKnob },
+        { 13, { 126,  155,  90,  90 }, oversamplingButton },
+        { 14, { 363,  155,  90,  90 }, autoGainButton },
+        { 10, { 706,  780, 200, 200 }, saturationKnob },
+        { 11, { 706, 1067, 200, 200 }, intensityKnob },
+        { 12, { 706, 1350, 200, 200 }, outputKnob },
+        { 20, { 760, 1540,  40,  40 }, infoButton },
+        {  0, {  80, 1492, 150, 150 }, logoButton },
+        {  5, { 840, 1470,  60,  60 }, clipLed },
+        { 15, {  15, 1071,  57,  57 }, tavrelButton },
+        { 16, { 205, 1025,  57,  57 }, oskineButton },
+        { 17, { 259,  901,  57,  57 }, mirelButton },
+        { 18, { 475,  876,  57,  57 }, pellatraButton },
+        { 19, { 450,  706,  57,  57 }, dervanButton },
+        { 23, { 140,  150, 250, 100 }, oversamplingBox },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto bounds = place (row.entry, row.placement);
+        row.component.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
+    }
+}
+
+//==============================================================================
+void VelorinaAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    auto& processor = audioProcessor;
+
+    if (slider == &intensityKnob)
+        store (processor.intensityPercent, (float) intensityKnob.getValue());
+
+    if (slider == &saturationKnob)
+        store (processor.saturationAmount, saturationKnob.getValue());
+
+    if (slider == &outputKnob)
+        store (processor.outputDb, (float) outputKnob.getValue());
+
+    if (slider == &inputKnob)
+        store (processor.inputDb, (float) inputKnob.getValue());
+}
+
+void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &logoButton)
+    {
+        juce::URL (VELORINA_PRODUCT_URL).launchInDefaultBrowser();
+        logoButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (button == &infoButton)
+        tooltipWindow.setMillisecondsBeforeTipAppears (infoButton.getToggleState() ? tooltipsOnDelayMs
+                                                                                   : tooltipsOffDelayMs);
+}
+
+void VelorinaAudioProcessorEditor::timerCallback()
+{
+    if (infoButton.getToggleState())
+    {
+        infoButton.setAlpha (infoAlpha);
+        infoAlpha = (float) ((double) infoAlpha + (double) infoAlphaIncrement * (double) infoAlphaStep);
+
+        if (infoAlpha > 1.0f || infoAlpha <= 0.0f)
+            infoAlphaStep = -infoAlphaStep;
+    }
+    else
+    {
+        infoButton.setAlpha (1.0f);
+        infoAlpha = 1.0f;
+    }
+
+    tubeLevelLeft = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelLeft());
+    tubeLevelRight = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelRight());
+    clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
+
+    repaint();
+}
+
+//==============================================================================
+int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
+{
+    if (std::isnan (level))
+        return -1;
+
+    if (level < 1.0f)
+        return 0;
+
+    if (level >= (float) (numTubeFrames - 1))
+        return numTubeFrames - 1;
+
+    return (int) level;
+}
+
+void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    store (audioProcessor.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+
+    for (auto* knob : { &saturationKnob, &intensityKnob, &outputKnob, &inputKnob, &colorKnob })
+        knob->repaint();
+
+    paintOversamplingFace();
+    paintTube (g, leftTubeEntry, leftTube, tubeLevelLeft);
+    paintTube (g, rightTubeEntry, rightTube, tubeLevelRight);
+
+    g.drawImage (panelImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    paintText (g, versionEntry, versionText, JucePlugin_VersionString, juce::Colours::black,
+               0.04, juce::Font::plain, juce::Justification::centred);
+
+    if (allStarsOn())
+    {
+        paintText (g, quoteEntry, quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, attributionEntry, attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
+    }
+}
+
+void VelorinaAudioProcessorEditor::paintOversamplingFace()
+{
+    const juce::Image* faces[] { &offImage, &x4Image, &x8Image, &x16Image };
+
+    for (int id = 1; id <= 4; ++id)
+    {
+        if (load (audioProcessor.oversamplingChoice) != (float) id)
+            continue;
+
+        const auto& face = *faces[id - 1];
+        setFaces (oversamplingButton, face, 1.0f, darkGrey,
+                                      face, 1.0f, juce::Colours::white,
+                                      face, 1.0f, juce::Colours::white);
+        oversamplingButton.setToggleState (true, juce::sendNotification);
+    }
+}
+
+void VelorinaAudioProcessorEditor::paintTube (juce::Graphics& g, int entry, Placement placement, float level)
+{
+    const auto area = place (entry, placement);
+    const auto frame = tubeFrameIndex (level);
+
+    if (frame >= 0)
+        g.drawImage (tubeFrames[(size_t) frame], area, juce::RectanglePlacement::stretchToFit);
+}
+
+void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
+                                              juce::Colour colour, double heightPerWidth, int style,
+                                              juce::Justification justification)
+{
+    const auto area = place (entry, placement).getSmallestIntegerContainer();
+    g.setColour (colour);
+    g.setFont (juce::Font ((float) (getWidth() * heightPerWidth), style));
+    g.drawFittedText (text, area, justification, 1, 0.0f);
+}
+
+bool VelorinaAudioProcessorEditor::allStarsOn()
+{
+    for (auto* star : starButtons())
+        if (! star->getToggleState())
+            return false;
+
+    return true;
+}

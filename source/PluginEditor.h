@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "PeakLED.h"
+#include "PluginProcessor.h"
+#include "Velorina_Knob.h"
+
+#include <array>
+
+// The plug-in's window: a raster front panel with five filmstrip knobs, a clip LED, buttons and
+// the oversampling selector, laid out in the panel's 900 x 1573 design space and scaled to the
+// window. A 41 ms timer brings the processor's levels to the tubes and the LED.
+class VelorinaAudioProcessorEditor  : public juce::AudioProcessorEditor,
+                                      public juce::Slider::Listener,
+                                      public juce::Button::Listener,
+                                      public juce::Timer
+{
+public:
+    explicit VelorinaAudioProcessorEditor (VelorinaAudioProcessor& p);
+    ~VelorinaAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+
+    // Centre and size of an element in the design space (panel pixels).
+    struct Placement
+    {
+        float centreX = 0.0f, centreY = 0.0f, width = 0.0f, height = 0.0f;
+    };
+
+    static constexpr int numPlacements = 24;
+    static constexpr int numTubeFrames = 16;
+
+    // The tube frame for a tube level: 0 below 1, then one frame per unit up to the last; -1 (no
+    // tube) for a level that is not a number.
+    static int tubeFrameIndex (float level) noexcept;
+
+    // The five star buttons in member order.
+    std::array<juce::ImageButton*, 5> starButtons() noexcept;
+
+    //==============================================================================
+    VelorinaAudioProcessor& audioProcessor;
+
+    Velorina_Knob knobLookAndFeel;
+    brightmoss_PeakLED ledLookAndFeel;
+
+    juce::Slider inputKnob, saturationKnob, intensityKnob, outputKnob, colorKnob;
+    juce::Slider clipLed;
+    juce::ImageButton autoGainButton;
+
+    juce::Image panelImage, logoImage, onImage, offImage, hexagonImage, infoImage;
+    std::array<juce::Image, numTubeFrames> tubeFrames;
+    juce::Image x4Image, x8Image, x16Image;
+
+    std::array<Placement, numPlacements> placements {};
+
+    juce::ImageButton logoButton;
+    juce::ImageButton infoButton;
+    juce::ImageButton oversamplingButton;
+    juce::ImageButton tavrelButton, oskineButton, mirelButton, pellatraButton, dervanButton;
+
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    float minWidth = 300.0f, minHeight = 524.0f, maxWidth = 900.0f, maxHeight = 1573.0f;
+    float savedWidth = 600.0f, savedHeight = 1048.0f;
+    float scaledWidth = 0.0f, scaledHeight = 0.0f, scaledX = 0.0f, scaledY = 0.0f;
+    float tubeLevelLeft = 0.0f, tubeLevelRight = 0.0f;
+    float infoAlpha = 1.0f, infoAlphaStep = 1.0f;
+
+    juce::ComboBox oversamplingBox { "Combo" };
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, saturationAttachment,
+                                                                          intensityAttachment, outputAttachment,
+                                                                          colorAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+
+private:
+    void setUpKnobs();
+    void setUpStarButtons();
+    void setUpOversamplingBox();
+    void restoreFromProcessorSnapshot();
+    void attachControlsToParameters();
+
+    // Stores the placement into its entry, converts it to window pixels by the scaling rule and
+    // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
+    juce::Rectangle<float> place (int entry, Placement placement);
+
+    void paintOversamplingFace();
+    void paintTube (juce::Graphics& g, int entry, Placement placement, float level);
+    void paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
+                    juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
+    bool allStarsOn();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessorEditor)
+};

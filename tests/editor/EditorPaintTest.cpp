@@ -1,0 +1,238 @@
+#include "EditorTestSupport.h"
+#include "ParameterIDs.h"
+#include "PluginEditor.h"
+#include "RecordingGraphicsContext.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+    class EditorPaintTest  : public ::testing::Test
+    {
+    protected:
+        EditorPaintTest()
+        {
+            editor.stopTimer();
+            deliverPendingMessages();
+        }
+
+        RecordingGraphicsContext paintEditor()
+        {
+            RecordingGraphicsContext context;
+            juce::Graphics g (context);
+            editor.paint (g);
+            return context;
+        }
+
+        static std::vector<RecordingGraphicsContext::DrawnGlyph> expectedText (const juce::String& text, juce::Rectangle<int> area,
+                                                                               juce::Font font, juce::Colour colour,
+                                                                               juce::Justification justification)
+        {
+            RecordingGraphicsContext context;
+            juce::Graphics g (context);
+            g.setColour (colour);
+            g.setFont (font);
+            g.drawFittedText (text, area, justification, 1, 0.0f);
+            return context.glyphs;
+        }
+
+        void setStars (std::initializer_list<bool> states)
+        {
+            auto stars = editor.starButtons();
+            auto state = states.begin();
+
+            for (auto* star : stars)
+                star->setToggleState (*state++, juce::dontSendNotification);
+        }
+
+        ScopedTestTempDirectory temp;
+        VelorinaAudioProcessor processor;
+        VelorinaAudioProcessorEditor editor { processor };
+    };
+
+    const juce::Colour quoteColour { 0xff303030 };
+}
+
+TEST_F (EditorPaintTest, TubeFrameFollowsTheLevelInWholeSteps)
+{
+    const std::pair<float, int> cases[] {
+        { 0.99f, 0 }, { -94.0f, 0 }, { -std::numeric_limits<float>::infinity(), 0 }, { 1.0f, 1 }, { 9.0f, 9 },
+        { 14.999f, 14 }, { 15.0f, 15 }, { 1000.0f, 15 }, { std::numeric_limits<float>::infinity(), 15 },
+        { std::numeric_limits<float>::quiet_NaN(), -1 },
+    };
+
+    for (const auto& [level, frame] : cases)
+        EXPECT_EQ (VelorinaAudioProcessorEditor::tubeFrameIndex (level), frame) << level;
+}
+
+TEST_F (EditorPaintTest, DrawsBothTubesThenThePanelThenTheVersionAtTheDesignSize)
+{
+    editor.setSize (900, 1573);
+    editor.tubeLevelLeft = 9.0f;
+    editor.tubeLevelRight = 15.5f;
+
+    const auto drawn = paintEditor();
+
+    ASSERT_EQ (drawn.images.size(), 3u);
+    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[9]);
+    EXPECT_EQ (drawn.images[0].area, juce::Rectangle<float> (144, 542, 272, 476));
+    EXPECT_EQ (drawn.images[1].image, editor.tubeFrames[15]);
+    EXPECT_EQ (drawn.images[1].area, juce::Rectangle<float> (569, 232, 272, 476));
+    EXPECT_EQ (drawn.images[2].image, editor.panelImage);
+    EXPECT_EQ (drawn.images[2].area, juce::Rectangle<float> (0, 0, 900, 1573));
+
+    EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f),
+                                           juce::Colours::black, juce::Justification::centred));
+    EXPECT_EQ (editor.placements[4].centreX, 830.0f);
+    EXPECT_EQ (editor.placements[4].centreY, 1540.0f);
+}
+
+TEST_F (EditorPaintTest, ScalesTheTubesWithTheWindowAndStartsAtFrameZero)
+{
+    editor.setSize (300, 524);
+    const auto drawn = paintEditor();
+
+    ASSERT_EQ (drawn.images.size(), 3u);
+    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[0]);
+    EXPECT_EQ (drawn.images[1].image, editor.tubeFrames[0]);
+
+    const auto w = 300.0f / 900.0f * 272.0f, h = 524.0f / 1573.0f * 476.0f;
+    const juce::Rectangle<float> left (300.0f * 280.0f / 900.0f - w * 0.5f, 524.0f * 780.0f / 1573.0f - h * 0.5f, w, h);
+    EXPECT_NEAR (drawn.images[0].area.getX(), left.getX(), 1e-3);
+    EXPECT_NEAR (drawn.images[0].area.getY(), left.getY(), 1e-3);
+    EXPECT_NEAR (drawn.images[0].area.getWidth(), left.getWidth(), 1e-3);
+    EXPECT_NEAR (drawn.images[0].area.getHeight(), left.getHeight(), 1e-3);
+    EXPECT_EQ (drawn.images[2].area, juce::Rectangle<float> (0, 0, 300, 524));
+}
+
+TEST_F (EditorPaintTest, ALevelThatIsNotANumberDrawsNoTubeButStillPlacesIt)
+{
+    editor.setSize (900, 1573);
+    editor.tubeLevelLeft = std::numeric_limits<float>::quiet_NaN();
+    editor.tubeLevelRight = 3.0f;
+
+    const auto drawn = paintEditor();
+
+    ASSERT_EQ (drawn.images.size(), 2u);
+    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[3]);
+    EXPECT_EQ (editor.placements[6].centreX, 280.0f);
+    EXPECT_EQ (editor.placements[6].height, 476.0f);
+    EXPECT_EQ (editor.placements[7].centreX, 705.0f);
+}
+
+TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
+{
+    editor.setSize (900, 1573);
+    const auto version = expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f), juce::Colours::black,
+                                       juce::Justification::centred);
+
+    const std::initializer_list<bool> notAll[] {
+        { true, true, true, true, false }, { false, true, true, true, true }, { true, true, false, true, true },
+        { false, false, false, false, false },
+    };
+
+    for (const auto& states : notAll)
+    {
+        setStars (states);
+        EXPECT_EQ (paintEditor().glyphs, version);
+    }
+
+    EXPECT_EQ (editor.placements[21].width, 0.0f);   // only the quote writes its entries
+
+    setStars ({ true, true, true, true, true });
+    auto expected = version;
+
+    for (const auto& glyph : expectedText ("\"DON`T PANIC\"", { 150, 1200, 400, 100 }, juce::Font (72.0f, juce::Font::bold),
+                                           quoteColour, juce::Justification::centredLeft))
+        expected.push_back (glyph);
+
+    for (const auto& glyph : expectedText ("- Douglas Adams", { 150, 1250, 400, 100 }, juce::Font (36.0f, juce::Font::bold),
+                                           quoteColour, juce::Justification::centredLeft))
+        expected.push_back (glyph);
+
+    EXPECT_EQ (paintEditor().glyphs, expected);
+    EXPECT_EQ (editor.placements[21].centreY, 1250.0f);
+    EXPECT_EQ (editor.placements[22].centreY, 1300.0f);
+
+    setStars ({ true, true, true, false, true });
+    EXPECT_EQ (paintEditor().glyphs, version);
+}
+
+TEST_F (EditorPaintTest, FontHeightsFollowTheWindowWidth)
+{
+    editor.setSize (300, 524);
+    setStars ({ true, true, true, true, true });
+
+    std::vector<std::pair<float, int>> heights;
+
+    for (const auto& font : paintEditor().fontsSet)
+        if (heights.empty() || heights.back() != std::pair<float, int> (font.getHeight(), font.getStyleFlags()))
+            heights.emplace_back (font.getHeight(), font.getStyleFlags());
+
+    const std::vector<std::pair<float, int>> expected { { 12.0f, juce::Font::plain }, { 24.0f, juce::Font::bold }, { 12.0f, juce::Font::bold } };
+    EXPECT_EQ (heights, expected);
+}
+
+TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcessor)
+{
+    editor.oversamplingBox.setSelectedId (3);   // as the pop-up list does
+    deliverPendingMessages();
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::oversampling)->load(), 3.0f);
+
+    paintEditor();
+
+    EXPECT_EQ (processor.oversamplingChoice.load(), 3.0f);
+    EXPECT_TRUE (editor.oversamplingButton.getToggleState());
+    EXPECT_EQ (editor.oversamplingButton.getNormalImage(), editor.x8Image);
+    EXPECT_EQ (editor.oversamplingButton.getOverImage(), editor.x8Image);
+    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
+
+    // With nothing selected the processor gets 0 and the face stays.
+    editor.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
+    paintEditor();
+    EXPECT_EQ (processor.oversamplingChoice.load(), 0.0f);
+    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
+}
+
+TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
+{
+    const std::pair<int, juce::Image*> faces[] { { 1, &editor.offImage }, { 2, &editor.x4Image },
+                                                 { 3, &editor.x8Image }, { 4, &editor.x16Image } };
+
+    for (const auto& [id, face] : faces)
+    {
+        editor.oversamplingBox.setSelectedId (id, juce::dontSendNotification);
+        paintEditor();
+        EXPECT_EQ (editor.oversamplingButton.getDownImage(), *face) << id;
+    }
+}
+
+TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)
+{
+    editor.setSize (900, 1573);
+
+    auto snapshotWithTubeFrames = [this] (float level)
+    {
+        editor.tubeLevelLeft = editor.tubeLevelRight = level;
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    };
+
+    const auto dim = snapshotWithTubeFrames (0.0f);
+    const auto bright = snapshotWithTubeFrames (15.0f);
+
+    // Window centres of each cluster show the tube behind them.
+    for (auto [x, y] : { std::pair { 674, 392 }, std::pair { 341, 713 } })
+    {
+        SCOPED_TRACE (juce::String (x) + ", " + juce::String (y));
+        EXPECT_EQ (dim.getPixelAt (x, y).getAlpha(), 255);
+        EXPECT_NE (dim.getPixelAt (x, y), bright.getPixelAt (x, y));
+    }
+
+    // Opaque panel inside the tubes' rectangles hides them; the transparent top rows show what lies behind.
+    for (auto [x, y] : { std::pair { 160, 560 }, std::pair { 400, 800 }, std::pair { 600, 250 }, std::pair { 820, 690 } })
+        EXPECT_EQ (dim.getPixelAt (x, y), bright.getPixelAt (x, y)) << x << ", " << y;
+
+    EXPECT_EQ (dim.getPixelAt (450, 1).getAlpha(), 0);
+}

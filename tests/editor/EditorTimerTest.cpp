@@ -1,0 +1,216 @@
+#include "EditorTestSupport.h"
+#include "ParameterIDs.h"
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+
+    class EditorTimerTest  : public ::testing::Test
+    {
+    protected:
+        EditorTimerTest()
+        {
+            editor.stopTimer();   // ticks are driven by hand
+            deliverPendingMessages();
+        }
+
+        // Runs a block of a constant signal on each channel.
+        void runBlock (float left, float right)
+        {
+            if (! prepared)
+                processor.prepareToPlay (sampleRate, blockSize);
+
+            prepared = true;
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, blockSize);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        void tick()
+        {
+            editor.timerCallback();
+            deliverPendingMessages();
+        }
+
+        void turn (juce::Slider& knob, double value)
+        {
+            // What a drag does: the new value is announced at once.
+            knob.setValue (value, juce::sendNotificationSync);
+        }
+
+        float parameter (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+        ScopedTestTempDirectory temp;
+        VelorinaAudioProcessor processor;
+        VelorinaAudioProcessorEditor editor { processor };
+        bool prepared = false;
+    };
+}
+
+TEST_F (EditorTimerTest, TheInformationButtonPulsesWhileOnAndIsOpaqueWhenOff)
+{
+    editor.infoButton.setToggleState (true, juce::sendNotification);
+
+    tick();
+    EXPECT_FLOAT_EQ (editor.infoButton.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (editor.infoAlpha, 1.03f);
+    EXPECT_EQ (editor.infoAlphaStep, -1.0f);   // just above 1 turns it round at once
+
+    // Falls by 0.03 per tick from 1.03 to -0.02 (35 ticks), rises back to 1.03 (35 ticks) and
+    // turns round at each end: a cycle of 70 ticks, about 2.9 s.
+    std::vector<int> ticksBetweenTurns;
+    int ticks = 0;
+
+    while (ticksBetweenTurns.size() < 2 && ticks < 200)
+    {
+        const auto stepBefore = editor.infoAlphaStep;
+        tick();
+        ++ticks;
+        EXPECT_GE (editor.infoButton.getAlpha(), 0.0f);
+        EXPECT_LE (editor.infoButton.getAlpha(), 1.0f);
+
+        if (editor.infoAlphaStep != stepBefore)
+        {
+            ticksBetweenTurns.push_back (ticks);
+            EXPECT_NEAR (editor.infoAlpha, ticksBetweenTurns.size() == 1 ? -0.02f : 1.03f, 1e-4f);
+            ticks = 0;
+        }
+    }
+
+    EXPECT_EQ (ticksBetweenTurns, (std::vector<int> { 35, 35 }));
+
+    editor.infoButton.setToggleState (false, juce::sendNotification);
+    const auto step = editor.infoAlphaStep;
+    tick();
+    EXPECT_EQ (editor.infoButton.getAlpha(), 1.0f);
+    EXPECT_EQ (editor.infoAlpha, 1.0f);
+    EXPECT_EQ (editor.infoAlphaStep, step);
+}
+
+TEST_F (EditorTimerTest, TubeLevelsAreOneAndAHalfTimesTheSaturationPlusTheInputLevels)
+{
+    turn (editor.saturationKnob, 4.0);
+    runBlock (0.0f, 0.0f);
+    tick();
+    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);    // silence: -100 dB
+    EXPECT_EQ (editor.tubeLevelRight, -94.0f);
+
+    turn (editor.saturationKnob, 10.0);
+    runBlock (0.5f, 1.0f);
+    tick();
+    EXPECT_NEAR (editor.tubeLevelLeft, 15.0 + 20.0 * std::log10 (0.5), 1e-4);
+    EXPECT_NEAR (editor.tubeLevelRight, 15.0, 1e-4);
+}
+
+TEST_F (EditorTimerTest, TheClipLedShowsTheOutputLevelWithinItsScale)
+{
+    runBlock (0.0f, 0.0f);
+    tick();
+    EXPECT_EQ (editor.clipLed.getValue(), -6.0);   // -100 dB sits at the bottom of the scale
+
+    // A loud block: the LED shows the output meter's level at the nearest step of its scale.
+    turn (editor.outputKnob, 3.0);
+    runBlock (0.9f, 0.9f);
+    tick();
+    const auto level = (double) processor.getOutputLevelLeft();
+    ASSERT_GT (level, -6.0);
+    ASSERT_LT (level, 6.0);
+    EXPECT_NEAR (editor.clipLed.getValue(), level, 0.05 + 1e-6);
+    const auto stepsFromBottom = (editor.clipLed.getValue() + 6.0) / (double) 0.1f;
+    EXPECT_NEAR (stepsFromBottom, std::round (stepsFromBottom), 1e-6);
+}
+
+TEST_F (EditorTimerTest, TheClipLedsScaleSnapsLevelsToTenthsAndClampsThem)
+{
+    const std::pair<double, double> cases[] { { -20.0, -6.0 }, { 3.04, 3.0 }, { 7.0, 6.0 }, { -5.96, -6.0 } };
+
+    for (const auto& [level, shown] : cases)
+    {
+        editor.clipLed.setValue (level, juce::sendNotificationAsync);
+        EXPECT_NEAR (editor.clipLed.getValue(), shown, 1e-6) << level;
+    }
+}
+
+TEST_F (EditorTimerTest, KnobsWriteTheProcessorAndTheirParameters)
+{
+    turn (editor.intensityKnob, 50.0);
+    EXPECT_EQ (processor.intensityPercent.load(), 50.0f);
+    EXPECT_EQ (parameter (ParameterIDs::intensity), 50.0f);
+
+    turn (editor.saturationKnob, 4.0);
+    EXPECT_EQ (processor.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+    EXPECT_NEAR (processor.saturationAmount.load(), 4.0, 1e-6);
+
+    turn (editor.outputKnob, -3.5);
+    EXPECT_EQ (processor.outputDb.load(), -3.5f);
+
+    turn (editor.inputKnob, 13.0);   // limited to the range
+    EXPECT_EQ (processor.inputDb.load(), 12.0f);
+
+    turn (editor.colorKnob, 2.5);
+    EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
+    EXPECT_NEAR (processor.colorAmount.load(), 2.5f, 1e-6f);
+
+    editor.autoGainButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (processor.gainCompensationOn.load());
+    EXPECT_EQ (parameter (ParameterIDs::gainCompensation), 1.0f);
+}
+
+TEST_F (EditorTimerTest, HostAutomationMovesTheKnobsAndTheMembersAlike)
+{
+    auto* output = processor.parameters.getParameter (ParameterIDs::output);
+    output->setValueNotifyingHost (output->convertTo0to1 (6.5f));
+    deliverPendingMessages();
+
+    EXPECT_DOUBLE_EQ (editor.outputKnob.getValue(), 6.5);
+    EXPECT_EQ (processor.outputDb.load(), 6.5f);
+}
+
+TEST_F (EditorTimerTest, InformationButtonSwitchesTooltipsAndStarsToggleAlone)
+{
+    editor.infoButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (editor.infoButton.getToggleState());
+
+    editor.mirelButton.triggerClick();
+    deliverPendingMessages();
+
+    for (auto* star : editor.starButtons())
+        EXPECT_EQ (star->getToggleState(), star == &editor.mirelButton);
+}
+
+TEST_F (EditorTimerTest, TheLogoOpensTheWebPageOnceAndComesBackOff)
+{
+    // A stand-in for the desktop's opener records what it was asked to open.
+    const auto record = temp.folder.getChildFile ("opened.txt");
+    const auto opener = temp.folder.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const juce::String previousPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (temp.folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+
+    editor.logoButton.triggerClick();
+    deliverPendingMessages();
+
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+    EXPECT_FALSE (editor.logoButton.getToggleState());
+
+    // The opener runs in a process of its own; give it a few seconds at most.
+    for (int wait = 0; wait < 500 && ! record.existsAsFile(); ++wait)
+        juce::Thread::sleep (10);
+
+    juce::StringArray opened;
+    opened.addLines (record.loadFileAsString().trim());
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_EQ (opened[0], VELORINA_PRODUCT_URL);
+}
