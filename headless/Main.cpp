@@ -13,6 +13,7 @@ int main (int argc, char* argv[])
     juce::ConsoleApplication application;
     application.addDefaultCommand (makeRenderCommand());
     application.addCommand (makeDemoCommand());
+    application.addCommand (makeDescribeCommand());
     application.addCommand (makeHelpCommand (application));
     application.addVersionCommand ("--version", JucePlugin_Name " " JucePlugin_VersionString);
 

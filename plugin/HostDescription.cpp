@@ -123,6 +123,12 @@ namespace
         return result;
     }
 
+    // The float's shortest decimal text, so that 0.01f is written as 0.01.
+    juce::var toJson (float value)
+    {
+        return juce::String (value).getDoubleValue();
+    }
+
     juce::var toJson (const StemFormat& format)
     {
         return format.name;
@@ -148,10 +154,10 @@ namespace
         auto* object = new juce::DynamicObject();
         object->setProperty ("id", parameter.id);
         object->setProperty ("name", parameter.name);
-        object->setProperty ("minimum", parameter.minimum);
-        object->setProperty ("maximum", parameter.maximum);
-        object->setProperty ("step", parameter.step);
-        object->setProperty ("default", parameter.defaultValue);
+        object->setProperty ("minimum", toJson (parameter.minimum));
+        object->setProperty ("maximum", toJson (parameter.maximum));
+        object->setProperty ("step", toJson (parameter.step));
+        object->setProperty ("default", toJson (parameter.defaultValue));
         object->setProperty ("addedByHost", parameter.addedByHost);
         return juce::var (object);
     }

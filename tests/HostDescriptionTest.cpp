@@ -191,3 +191,21 @@ TEST (HostSession, ForwardsALatencyOnlyWhenItChanges)
     session.prepare (48000.0, 512);
     EXPECT_EQ (forwarded.size(), 1);
 }
+
+TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
+{
+    juce::ChildProcess describe;
+    ASSERT_TRUE (describe.start (juce::StringArray { VELORINA_RENDER_PATH, "--describe" }, juce::ChildProcess::wantStdOut));
+    const auto printed = describe.readAllProcessOutput();
+    ASSERT_TRUE (describe.waitForProcessToFinish (10000));
+    EXPECT_EQ (describe.getExitCode(), 0u);
+
+    const auto expected = HostDescription::toJson (HostDescription::describePlugin());
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (printed)), juce::JSON::toString (expected)) << printed;
+
+    juce::ChildProcess refused;
+    ASSERT_TRUE (refused.start (juce::StringArray { VELORINA_RENDER_PATH, "--describe", "extra" }, juce::ChildProcess::wantStdErr));
+    EXPECT_TRUE (refused.readAllProcessOutput().contains ("--describe takes no arguments"));
+    ASSERT_TRUE (refused.waitForProcessToFinish (10000));
+    EXPECT_EQ (refused.getExitCode(), 2u);
+}

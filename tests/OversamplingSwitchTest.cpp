@@ -1,0 +1,290 @@
+#include "HostSession.h"
+#include "ParameterIDs.h"
+#include "PluginProcessor.h"
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace ProcessorTestSupport;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 1024;
+
+    // Ticks of the sequence, counted from the change: the oversampler leaves the audio path at the
+    // 5th, is rebuilt at the 10th and comes back at the 15th.
+    constexpr int leaveTick = 5, rebuildTick = 10, returnTick = 15;
+
+    // The latency of an oversampler built as the plug-in builds it, for a choice of 1 to 4.
+    int oversamplerLatency (float choice)
+    {
+        const auto stages = static_cast<int> (choice);
+
+        if (static_cast<float> (stages) != choice || stages < 2)
+            return 0;
+
+        juce::dsp::Oversampling<float> oversampler (2);
+        oversampler.setUsingIntegerLatency (true);
+
+        for (int stage = 0; stage < stages; ++stage)
+            oversampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                              0.005f, -90.0f, 0.005f, -90.0f);
+
+        oversampler.initProcessing (blockSize);
+        return static_cast<int> (oversampler.getLatencyInSamples());
+    }
+
+    // The delay that best explains the second half of an output block as a scaled copy of the
+    // input; at intensity 0 the chain is linear, so this is the delay of the path the block took.
+    int delayOfBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int blockStart)
+    {
+        constexpr int maximumDelay = 300;
+        int best = -1;
+        double bestResidual = std::numeric_limits<double>::max();
+
+        for (int delay = 0; delay <= maximumDelay; ++delay)
+        {
+            double cross = 0.0, energy = 0.0, outputEnergy = 0.0;
+
+            for (int i = blockStart + blockSize / 2; i < blockStart + blockSize; ++i)
+            {
+                const double x = input.getSample (0, i - delay), y = output.getSample (0, i);
+                cross += x * y;
+                energy += x * x;
+                outputEnergy += y * y;
+            }
+
+            const auto residual = outputEnergy - cross * cross / energy;
+
+            if (residual < bestResidual)
+            {
+                bestResidual = residual;
+                best = delay;
+            }
+        }
+
+        return best;
+    }
+
+    struct Observed
+    {
+        int delay, reportedLatency, factor;
+        bool oversamplingOn;
+    };
+
+    struct Change
+    {
+        float from, to;
+    };
+
+    // What the audio path and the host see between two ticks: the interval after the given
+    // number of ticks since the change.
+    Observed expectedAfter (int ticks, Change change)
+    {
+        const auto onFor = [] (float choice) { return choice > 1.0f; };
+        const auto factorFor = [] (float choice) { return choice == 2.0f ? 4 : choice == 3.0f ? 8 : choice == 4.0f ? 16 : 1; };
+        const auto& [from, to] = change;
+
+        if (ticks < leaveTick)
+            return { onFor (to) ? oversamplerLatency (from) : 0, oversamplerLatency (from), factorFor (from), onFor (to) };
+
+        if (ticks < rebuildTick)
+            return { 0, oversamplerLatency (from), factorFor (from), false };
+
+        if (ticks < returnTick)
+            return { 0, oversamplerLatency (to), factorFor (to), false };
+
+        return { onFor (to) ? oversamplerLatency (to) : 0, oversamplerLatency (to), factorFor (to), onFor (to) };
+    }
+}
+
+TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSequence)
+{
+    const Change changes[] { { 1.0f, 4.0f }, { 2.0f, 1.0f }, { 4.0f, 2.0f }, { 3.0f, 4.0f }, { 1.0f, 2.5f }, { 2.5f, 3.0f } };
+    constexpr int ticksObserved = returnTick + 5;
+
+    for (auto change : changes)
+    {
+        SCOPED_TRACE ("from " + juce::String (change.from) + " to " + juce::String (change.to));
+        VelorinaAudioProcessor processor;
+        juce::Array<std::pair<int, int>> forwarded;
+        int ticks = 0;
+        HostSession session (processor, [&] (int latency) { forwarded.add ({ ticks, latency }); });
+
+        setParameter (processor, ParameterIDs::intensity, 0.0f);
+        session.prepare (sampleRate, blockSize);
+        setParameter (processor, ParameterIDs::oversampling, change.from);
+        tick (processor, returnTick);
+        forwarded.clear();
+
+        setParameter (processor, ParameterIDs::oversampling, change.to);
+        const auto input = makeSine (2, (ticksObserved + 2) * blockSize, sampleRate, 300.0, 0.25f);
+        auto output = input;
+
+        for (ticks = 0; ticks <= ticksObserved; ++ticks)
+        {
+            SCOPED_TRACE ("after " + juce::String (ticks) + " ticks");
+            const auto blockStart = (ticks + 1) * blockSize;
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, blockStart, blockSize);
+            session.process (block, false);
+
+            const auto expected = expectedAfter (ticks, change);
+            EXPECT_EQ (processor.oversamplingOn.load(), expected.oversamplingOn);
+            EXPECT_EQ (static_cast<int> (processor.oversampling.getOversamplingFactor()), expected.factor);
+            EXPECT_EQ (processor.getLatencySamples(), expected.reportedLatency);
+            EXPECT_EQ (delayOfBlock (input, output, blockStart), expected.delay);
+
+            processor.timerCallback();
+        }
+
+        // The host hears of a new latency once, at the rebuild, and only when it differs.
+        const auto before = oversamplerLatency (change.from), after = oversamplerLatency (change.to);
+
+        if (before == after)
+        {
+            EXPECT_TRUE (forwarded.isEmpty());
+        }
+        else
+        {
+            ASSERT_EQ (forwarded.size(), 1);
+            EXPECT_EQ (forwarded[0].first, rebuildTick - 1);
+            EXPECT_EQ (forwarded[0].second, after);
+        }
+
+        EXPECT_FALSE (processor.switchPending.load());
+        EXPECT_EQ (processor.switchTick.load(), 0);
+    }
+}
+
+TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, sampleRate, blockSize, 1.0f);
+    auto loud = makeTestSignal (2, blockSize, sampleRate, 0.9f);
+    juce::MidiBuffer midi;
+
+    setParameter (processor, ParameterIDs::oversampling, 4.0f);
+    tick (processor, 7);
+    EXPECT_FALSE (processor.oversamplingOn.load());
+
+    // 70 ms later the user settles on eight times.
+    setParameter (processor, ParameterIDs::oversampling, 3.0f);
+    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_EQ (processor.switchTick.load(), 0);
+
+    int rebuilds = 0;
+
+    for (int ticks = 1; ticks <= 3 * returnTick; ++ticks)
+    {
+        SCOPED_TRACE ("tick " + juce::String (ticks));
+        processor.processBlock (loud, midi);
+        processor.timerCallback();
+
+        // A re-preparation shows as the meters set back to their floor after a loud block.
+        if (processor.getInputLevelLeft() == -100.0f)
+        {
+            ++rebuilds;
+            EXPECT_EQ (ticks, rebuildTick);
+        }
+
+        EXPECT_NE (processor.oversampling.getOversamplingFactor(), 16u);
+        EXPECT_EQ (processor.oversamplingOn.load(), ticks < leaveTick || ticks >= returnTick);
+    }
+
+    EXPECT_EQ (rebuilds, 1);
+    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (3.0f));
+}
+
+TEST (OversamplingSwitch, HostPreparationsLeaveTheCountAndSetTheRebuildsSettings)
+{
+    VelorinaAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    setParameter (processor, ParameterIDs::oversampling, 2.0f);
+    tick (processor, 3);
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.switchTick.load(), 3);
+    EXPECT_TRUE (processor.switchPending.load());
+
+    tick (processor, rebuildTick - 3);
+    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 4u);
+    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
+    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+
+    // The rebuilt oversampler takes the host's block size.
+    auto block = makeTestSignal (2, 512, 48000.0);
+    juce::MidiBuffer midi;
+    tick (processor, returnTick - rebuildTick);
+    processor.processBlock (block, midi);
+    EXPECT_TRUE (std::isfinite (block.getMagnitude (0, 512)));
+}
+
+TEST (OversamplingSwitch, AfterTheSequenceFurtherTicksChangeNothing)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, sampleRate, blockSize, 4.0f);
+    auto loud = makeTestSignal (2, blockSize, sampleRate, 0.9f);
+    juce::MidiBuffer midi;
+    const auto latency = processor.getLatencySamples();
+
+    for (int ticks = 0; ticks < 50; ++ticks)
+    {
+        processor.processBlock (loud, midi);
+        processor.timerCallback();
+        ASSERT_GT (processor.getInputLevelLeft(), -100.0f) << "tick " << ticks;
+    }
+
+    EXPECT_FALSE (processor.switchPending.load());
+    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_EQ (processor.getLatencySamples(), latency);
+    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 16u);
+}
+
+TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
+{
+    VelorinaAudioProcessor processor;
+    setParameter (processor, ParameterIDs::oversampling, 3.0f);
+    EXPECT_TRUE (processor.switchPending.load());
+
+    processor.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    tick (processor, returnTick);
+    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_FALSE (processor.switchPending.load());
+}
+
+TEST (OversamplingSwitch, TheRebuildHoldsTheCallbackLock)
+{
+    VelorinaAudioProcessor processor;
+    prepareWithChoice (processor, sampleRate, blockSize, 1.0f);
+    juce::Array<bool> audioThreadCouldEnter;
+
+    // The latency is set during the rebuild; at that moment a block must not be able to start.
+    HostSession session (processor, [&] (int)
+    {
+        auto attempt = std::async (std::launch::async, [&]
+        {
+            const auto entered = processor.getCallbackLock().tryEnter();
+
+            if (entered)
+                processor.getCallbackLock().exit();
+
+            return entered;
+        });
+
+        audioThreadCouldEnter.add (attempt.get());
+    });
+
+    setParameter (processor, ParameterIDs::oversampling, 4.0f);
+    tick (processor, returnTick);
+
+    ASSERT_EQ (audioThreadCouldEnter.size(), 1);
+    EXPECT_FALSE (audioThreadCouldEnter[0]);
+    EXPECT_TRUE (processor.getCallbackLock().tryEnter());
+    processor.getCallbackLock().exit();
+}
