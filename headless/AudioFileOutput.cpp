@@ -157,7 +157,7 @@ AudioFileOutput::AudioFileOutput (const juce::File& targetFile, const OutputForm
                                                   choice.bitsPerSample, {}, 0));
 
     if (writer == nullptr)
-        failOutput (target, "cannot hold " + juce::String (numChannels) + " channels of " + choice.description
+        failOutput (target, "cannot hold " + juce::String (numChannels == 1 ? "mono " : "stereo ") + choice.description
                             + " at " + CommandLineValues::formatNumber (sampleRate) + " Hz; try a .wav output");
 
     stream.release(); // the writer owns the stream now

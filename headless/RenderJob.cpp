@@ -5,6 +5,8 @@
 
 namespace
 {
+    constexpr const char* blockFlag = "--block";
+    constexpr const char* bitsFlag = "--bits";
     constexpr int defaultBlockSize = 512;
     constexpr int maximumBlockSize = 65536;
 
@@ -35,15 +37,15 @@ RenderJob::RenderJob (const juce::ArgumentList& arguments, int firstArgument, co
     formats.registerBasicFormats();
     ParameterFlags::apply (processor.parameters, flags, defaults);
 
-    const auto block = flags.getValue ("--block");
-    blockSize = block.has_value() ? CommandLineValues::parseInteger ("--block", *block, 1, maximumBlockSize)
+    const auto block = flags.getValue (blockFlag);
+    blockSize = block.has_value() ? CommandLineValues::parseInteger (blockFlag, *block, 1, maximumBlockSize)
                                   : defaultBlockSize;
 }
 
 juce::StringArray RenderJob::getFlagNames()
 {
     auto names = ParameterFlags::getFlagNames();
-    names.addArray ({ "--block", "--bits" });
+    names.addArray ({ blockFlag, bitsFlag });
     return names;
 }
 
@@ -52,7 +54,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
     VelorinaAudioProcessor processorForRanges;
 
     return ParameterFlags::describe (processorForRanges.parameters, defaults)
-         + CommandLineValues::helpLine ("--block N", "samples per processing block: 1 to " + juce::String (maximumBlockSize)
+         + CommandLineValues::helpLine (juce::String (blockFlag) + " N", "samples per processing block: 1 to " + juce::String (maximumBlockSize)
                                                        + " (default " + juce::String (defaultBlockSize) + ")")
          + describeOutputFormats();
 }
@@ -60,7 +62,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
 void RenderJob::run (Source source, const juce::File& output)
 {
     const auto target = checkOutputLocation (output, source.file);
-    const auto format = chooseOutputFormat (output, flags.getValue ("--bits"), formats);
+    const auto format = chooseOutputFormat (output, flags.getValue (bitsFlag), formats);
 
     OfflineRenderer renderer (processor, source.numChannels, source.sampleRate, blockSize);
 
