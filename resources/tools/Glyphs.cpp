@@ -6,7 +6,7 @@ namespace Glyphs
     namespace
     {
         constexpr int wordSize = 200;
-        constexpr float wordCapHeight = 68.0f;
+        constexpr float wordCapHeight = 84.0f;
         constexpr float wordSqueeze = 0.9f;     // slightly condensed capitals, so that X16 still fits
         constexpr float wordMaxWidth = 184.0f;
 

@@ -7,9 +7,12 @@ namespace HexField
     namespace
     {
         constexpr float gap = 7.0f;
-        constexpr float fillerSizes[] { 78.0f, 52.0f, 39.0f, 26.0f };
+        constexpr float fillerSizes[] { 78.0f, 64.0f, 52.0f, 44.0f, 36.0f, 28.0f, 21.0f };
+        constexpr float largestFiller = 80.0f;
+        constexpr float fieldReach = 330.0f;
+        constexpr float fadePower = 0.9f;
+        constexpr float candidateStep = 4.0f;
         const float hexagonAspect = std::sqrt (3.0f) * 0.5f;
-        constexpr juce::uint32 packingSeed = 0x5eed1e5u;
 
         // Pixels already taken by a tile or kept free for the panel's other parts.
         class Occupancy
@@ -89,23 +92,11 @@ namespace HexField
             occupancy.take ({ 0.0f, 1380.0f, 900.0f, 193.0f }, rectangle);
         }
 
-        // How likely a tile is at a point: certain near the windows and stars, fading away from them.
-        float density (juce::Point<float> point)
+        // The field reaches further to the left and down than into the panel's plain upper middle.
+        float reachScale (juce::Point<float> point)
         {
-            struct Attractor { juce::Point<float> centre; float radius; };
-            static const Attractor attractors[] {
-                { { 280.0f, 830.0f }, 250.0f }, { { 705.0f, 480.0f }, 190.0f }, { { 470.0f, 560.0f }, 120.0f },
-                { { 60.0f, 1080.0f }, 130.0f }, { { 205.0f, 1040.0f }, 150.0f }, { { 470.0f, 800.0f }, 130.0f },
-                { { 540.0f, 330.0f }, 90.0f }
-            };
-
-            float best = 0.0f;
-            for (const auto& a : attractors)
-            {
-                const auto d = point.getDistanceFrom (a.centre) / a.radius;
-                best = juce::jmax (best, juce::jlimit (0.0f, 1.0f, 1.6f - d));
-            }
-            return best;
+            const auto upperMiddle = juce::jlimit (0.0f, 1.0f, (560.0f - point.y) / 200.0f) * juce::jlimit (0.0f, 1.0f, (620.0f - point.x) / 150.0f);
+            return 1.0f + 1.5f * upperMiddle;
         }
     }
 
@@ -126,23 +117,39 @@ namespace HexField
 
         keepClear (occupancy);
 
-        Canvas::Random random (packingSeed);
+        // Grow the field outwards from the windows and stars: nearest places first, the tiles
+        // shrinking with distance until the field fades out.
+        const auto seeds = tiles;
+        const auto distanceFromSeeds = [&seeds] (juce::Point<float> point)
+        {
+            auto nearest = std::numeric_limits<float>::max();
+            for (const auto& seed : seeds)
+                nearest = juce::jmin (nearest, point.getDistanceFrom (seed.centre) - seed.height * 0.5f);
+            return nearest;
+        };
+
+        struct Candidate { float distance; juce::Point<float> centre; };
+        std::vector<Candidate> candidates;
+        for (auto y = PanelLayout::topStripBottom; y < (float) PanelLayout::height; y += candidateStep)
+        {
+            for (auto x = -candidateStep; x < (float) PanelLayout::width; x += candidateStep)
+            {
+                const juce::Point<float> centre (x, y);
+                const auto distance = distanceFromSeeds (centre) * reachScale (centre);
+                if (distance < fieldReach)
+                    candidates.push_back ({ distance, centre });
+            }
+        }
+        std::stable_sort (candidates.begin(), candidates.end(), [] (const auto& a, const auto& b) { return a.distance < b.distance; });
+
+        // Largest tiles first, each where it is allowed and still fits; the smaller ones fill in.
         for (const auto size : fillerSizes)
         {
-            const auto step = size / 4.0f;
-            std::vector<juce::Point<float>> candidates;
-            for (auto y = PanelLayout::topStripBottom; y < (float) PanelLayout::height; y += step * hexagonAspect)
-                for (auto x = -size * 0.25f; x < (float) PanelLayout::width; x += step)
-                    candidates.emplace_back (x, y);
-
-            // A fixed shuffle, so the packing looks grown rather than ruled, and is the same every run.
-            for (size_t i = candidates.size(); i > 1; --i)
-                std::swap (candidates[i - 1], candidates[random.next() % i]);
-
-            for (const auto& centre : candidates)
+            for (const auto& candidate : candidates)
             {
-                const Tile tile { centre, size, size * hexagonAspect, Kind::filler };
-                if (random.nextFloat() < density (centre) && fits (occupancy, tile))
+                const auto largest = largestFiller * std::pow (1.0f - juce::jmax (0.0f, candidate.distance) / fieldReach, fadePower);
+                const Tile tile { candidate.centre, size, size * hexagonAspect, Kind::filler };
+                if (size <= largest && fits (occupancy, tile))
                 {
                     tiles.push_back (tile);
                     takeHexagon (occupancy, tile);

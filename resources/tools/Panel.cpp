@@ -105,7 +105,7 @@ namespace Panel
         void drawWordMark (juce::Graphics& g, const Fonts& fonts)
         {
             const juce::Point<float> wordCentre (205.0f, 300.0f);
-            auto word = textOutline (fonts.bold (100.0f), "velorina", wordCentre, 58.0f, -0.01f);
+            auto word = textOutline (fonts.bold (100.0f), "velorina", wordCentre, 66.0f, -0.01f);
             const auto left = word.getBounds().getX();
             word.applyTransform (juce::AffineTransform::translation (42.0f - left, 0.0f));
 
@@ -163,6 +163,32 @@ namespace Panel
             g.drawRoundedRectangle (inner.expanded (0.5f), 4.5f, 1.0f);
         }
 
+        // Fine horizontal brushing on the strip's metal, from a fixed seed.
+        void drawBrushing (juce::Graphics& g, juce::Rectangle<float> strip)
+        {
+            constexpr int strokes = 900;
+            Canvas::Random random (0xb5a5u);
+            for (int i = 0; i < strokes; ++i)
+            {
+                const auto y = strip.getY() + random.nextFloat() * strip.getHeight();
+                const auto x = random.nextFloat() * strip.getWidth() * 1.2f - strip.getWidth() * 0.1f;
+                const auto length = 40.0f + random.nextFloat() * 260.0f;
+                const auto light = random.nextFloat() < 0.5f;
+                g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (0.025f + 0.03f * random.nextFloat()));
+                g.fillRect (x, y, length, 1.0f);
+            }
+        }
+
+        void drawBodyEdges (juce::Graphics& g)
+        {
+            const auto body = juce::Rectangle<float> (0.0f, topStripBottom, (float) width, (float) height - topStripBottom);
+            g.setColour (juce::Colours::white.withAlpha (0.35f));
+            g.fillRect (body.withWidth (1.5f));
+            g.setColour (juce::Colours::black.withAlpha (0.25f));
+            g.fillRect (body.withLeft (body.getRight() - 1.5f));
+            g.fillRect (body.withTop (body.getBottom() - 1.5f));
+        }
+
         void drawTopStrip (juce::Graphics& g, const Fonts& fonts)
         {
             const auto strip = juce::Rectangle<float> (0.0f, (float) transparentTopRows, (float) width, topStripBottom - (float) transparentTopRows);
@@ -174,10 +200,22 @@ namespace Panel
             juce::ColourGradient face (stripColour.brighter (0.12f), 0.0f, strip.getY(), stripColour.darker (0.25f), 0.0f, strip.getBottom(), false);
             g.setGradientFill (face);
             g.fillRect (strip);
+            drawBrushing (g, strip);
             g.setColour (juce::Colours::white.withAlpha (0.18f));
             g.fillRect (strip.withHeight (1.5f));
             g.setColour (juce::Colours::black.withAlpha (0.6f));
             g.fillRect (strip.withTop (strip.getBottom() - 1.5f));
+
+            // Grooves between the four sections of the strip.
+            for (const auto x : { (oversamplingButton.centreX + autoGainButton.centreX) * 0.5f + 8.0f,
+                                  (autoGainButton.centreX + inputKnob.centreX) * 0.5f - 6.0f,
+                                  (inputKnob.centreX + colourKnob.centreX) * 0.5f })
+            {
+                g.setColour (juce::Colours::black.withAlpha (0.45f));
+                g.fillRect (x - 1.0f, strip.getY() + 22.0f, 1.0f, strip.getHeight() - 44.0f);
+                g.setColour (juce::Colours::white.withAlpha (0.09f));
+                g.fillRect (x, strip.getY() + 22.0f, 1.0f, strip.getHeight() - 44.0f);
+            }
 
             drawButtonBed (g, oversamplingButton.centre(), oversamplingButton.size);
             drawButtonBed (g, autoGainButton.centre(), autoGainButton.size);
@@ -222,6 +260,7 @@ namespace Panel
             drawBottomCorner (g, fonts);
             drawScrew (g, { 18.0f, 1555.0f }, 1.7f);
             drawScrew (g, { 882.0f, 1555.0f }, 0.3f);
+            drawBodyEdges (g);
             drawTopStrip (g, fonts);
         }
         Canvas::cutOut (image, windowShapes());
