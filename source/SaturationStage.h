@@ -28,7 +28,7 @@ public:
     static constexpr double percentToFactor = 0.01;
 
     explicit SaturationStage (const SaturationSettings& settings) noexcept
-        : drive (settings.drive),
+        : driveFactor (settings.drive),
           inputGain (juce::Decibels::decibelsToGain (settings.inputDb)),
           mix (static_cast<float> (static_cast<double> (settings.intensityPercent) * percentToFactor)),
           dryShare (1.0f - mix),
@@ -38,17 +38,34 @@ public:
 
     float processSample (float x) const noexcept
     {
-        const float u = inputGain * x;
-        const auto driven = static_cast<float> (drive * static_cast<double> (u));
-        const float wet = std::atan (driven) * twoOverPi * mix;
-        const double blended = 2.0 * (static_cast<double> (wet) / drive) + static_cast<double> (u * dryShare);
-        return static_cast<float> (static_cast<double> (outputGain) * blended);
+        const auto u = trim (x);
+        return blend (std::atan (drive (u)), u);
     }
 
+    // The same arithmetic as processSample, in three passes over short runs of samples, so that
+    // the passes around the arctangent calls can use vector instructions.
     void process (float* samples, size_t numSamples) const noexcept
     {
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] = processSample (samples[i]);
+        constexpr size_t runLength = 64;
+        float trimmed[runLength], curve[runLength];
+
+        for (size_t start = 0; start < numSamples; start += runLength)
+        {
+            auto* x = samples + start;
+            const auto n = juce::jmin (runLength, numSamples - start);
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                trimmed[i] = trim (x[i]);
+                curve[i] = drive (trimmed[i]);
+            }
+
+            for (size_t i = 0; i < n; ++i)
+                curve[i] = std::atan (curve[i]);
+
+            for (size_t i = 0; i < n; ++i)
+                x[i] = blend (curve[i], trimmed[i]);
+        }
     }
 
     float getInputGain() const noexcept   { return inputGain; }
@@ -56,6 +73,17 @@ public:
     float getOutputGain() const noexcept  { return outputGain; }
 
 private:
+    float trim (float x) const noexcept   { return inputGain * x; }
+
+    float drive (float u) const noexcept  { return static_cast<float> (driveFactor * static_cast<double> (u)); }
+
+    float blend (float curveValue, float u) const noexcept
+    {
+        const float wet = curveValue * twoOverPi * mix;
+        const double blended = 2.0 * (static_cast<double> (wet) / driveFactor) + static_cast<double> (u * dryShare);
+        return static_cast<float> (static_cast<double> (outputGain) * blended);
+    }
+
     static double outputLevelDb (const SaturationSettings& settings, float mixFactor) noexcept
     {
         auto level = static_cast<double> (settings.outputDb) + outputOffsetDb;
@@ -66,6 +94,6 @@ private:
         return level;
     }
 
-    double drive;
+    double driveFactor;
     float inputGain, mix, dryShare, outputGain;
 };

@@ -107,3 +107,29 @@ TEST (SaturationCurve, FedOneSineItAddsOnlyOddHarmonics)
     for (int k : { 0, 2, 4, 6 })
         EXPECT_LT (harmonic (k), 1.0e-6) << "harmonic " << k;
 }
+
+TEST (SaturationCurve, BlockProcessingGivesExactlyThePerSampleResults)
+{
+    SaturationSettings settings;
+    settings.inputDb = 4.7f;
+    settings.drive = 7.3;
+    settings.intensityPercent = 63.0f;
+    settings.outputDb = -3.1f;
+    settings.gainCompensationOn = true;
+    const SaturationStage stage (settings);
+
+    // Lengths around the stage's internal run length, so partial runs are covered.
+    for (size_t length : { 0, 1, 63, 64, 65, 200 })
+    {
+        juce::Random random (static_cast<juce::int64> (length));
+        std::vector<float> samples (length);
+        for (auto& sample : samples)
+            sample = (random.nextFloat() * 2.0f - 1.0f) * 3.0f;
+
+        auto processed = samples;
+        stage.process (processed.data(), processed.size());
+
+        for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ (processed[i], stage.processSample (samples[i])) << "length " << length << ", sample " << i;
+    }
+}
