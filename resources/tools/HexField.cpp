@@ -1,5 +1,4 @@
 #include "HexField.h"
-#include "Canvas.h"
 #include "PanelLayout.h"
 
 namespace HexField
@@ -92,63 +91,77 @@ namespace HexField
             occupancy.take ({ 0.0f, 1380.0f, 900.0f, 193.0f }, rectangle);
         }
 
-        // The field reaches further to the left and down than into the panel's plain upper middle.
+        // The field reaches less far into the plain upper middle of the panel, beside the word mark.
         float reachScale (juce::Point<float> point)
         {
             const auto upperMiddle = juce::jlimit (0.0f, 1.0f, (560.0f - point.y) / 200.0f) * juce::jlimit (0.0f, 1.0f, (620.0f - point.x) / 150.0f);
             return 1.0f + 1.5f * upperMiddle;
         }
+
+        std::vector<Tile> seedTiles()
+        {
+            std::vector<Tile> tiles;
+            for (const auto& w : PanelLayout::windows)
+            {
+                const auto slantGrowth = windowRim / std::cos (juce::MathConstants<float>::pi / 6.0f);
+                tiles.push_back ({ { w.centreX, w.centreY }, w.width + 2.0f * slantGrowth, w.height + 2.0f * windowRim });
+            }
+            for (const auto& s : PanelLayout::starButtons)
+                tiles.push_back ({ s.centre(), s.size, s.size * hexagonAspect });
+            return tiles;
+        }
+
+        struct Candidate
+        {
+            float distance;             // from the nearest seed tile, stretched by reachScale
+            juce::Point<float> centre;
+        };
+
+        // Every place in reach of the seeds, nearest first.
+        std::vector<Candidate> candidatesByDistance (const std::vector<Tile>& seeds)
+        {
+            const auto distanceFromSeeds = [&seeds] (juce::Point<float> point)
+            {
+                auto nearest = std::numeric_limits<float>::max();
+                for (const auto& seed : seeds)
+                    nearest = juce::jmin (nearest, point.getDistanceFrom (seed.centre) - seed.height * 0.5f);
+                return nearest;
+            };
+
+            std::vector<Candidate> candidates;
+            for (auto y = PanelLayout::topStripBottom; y < (float) PanelLayout::height; y += candidateStep)
+            {
+                for (auto x = -candidateStep; x < (float) PanelLayout::width; x += candidateStep)
+                {
+                    const juce::Point<float> centre (x, y);
+                    const auto distance = distanceFromSeeds (centre) * reachScale (centre);
+                    if (distance < fieldReach)
+                        candidates.push_back ({ distance, centre });
+                }
+            }
+            std::stable_sort (candidates.begin(), candidates.end(), [] (const auto& a, const auto& b) { return a.distance < b.distance; });
+            return candidates;
+        }
     }
 
     std::vector<Tile> layOut()
     {
-        std::vector<Tile> tiles;
+        auto tiles = seedTiles();
         Occupancy occupancy;
-
-        for (const auto& w : PanelLayout::windows)
-        {
-            const auto slantGrowth = windowRim / std::cos (juce::MathConstants<float>::pi / 6.0f);
-            tiles.push_back ({ { w.centreX, w.centreY }, w.width + 2.0f * slantGrowth, w.height + 2.0f * windowRim, Kind::window });
-        }
-        for (const auto& s : PanelLayout::starButtons)
-            tiles.push_back ({ s.centre(), s.size, s.size * hexagonAspect, Kind::star });
         for (const auto& tile : tiles)
             takeHexagon (occupancy, tile);
-
         keepClear (occupancy);
 
-        // Grow the field outwards from the windows and stars: nearest places first, the tiles
-        // shrinking with distance until the field fades out.
-        const auto seeds = tiles;
-        const auto distanceFromSeeds = [&seeds] (juce::Point<float> point)
-        {
-            auto nearest = std::numeric_limits<float>::max();
-            for (const auto& seed : seeds)
-                nearest = juce::jmin (nearest, point.getDistanceFrom (seed.centre) - seed.height * 0.5f);
-            return nearest;
-        };
-
-        struct Candidate { float distance; juce::Point<float> centre; };
-        std::vector<Candidate> candidates;
-        for (auto y = PanelLayout::topStripBottom; y < (float) PanelLayout::height; y += candidateStep)
-        {
-            for (auto x = -candidateStep; x < (float) PanelLayout::width; x += candidateStep)
-            {
-                const juce::Point<float> centre (x, y);
-                const auto distance = distanceFromSeeds (centre) * reachScale (centre);
-                if (distance < fieldReach)
-                    candidates.push_back ({ distance, centre });
-            }
-        }
-        std::stable_sort (candidates.begin(), candidates.end(), [] (const auto& a, const auto& b) { return a.distance < b.distance; });
-
-        // Largest tiles first, each where it is allowed and still fits; the smaller ones fill in.
+        // The field grows outwards from the windows and stars, its tiles shrinking with distance
+        // until it fades out. The largest tiles go first, each where it is allowed and still fits;
+        // the smaller ones fill in around them.
+        const auto candidates = candidatesByDistance (tiles);
         for (const auto size : fillerSizes)
         {
             for (const auto& candidate : candidates)
             {
                 const auto largest = largestFiller * std::pow (1.0f - juce::jmax (0.0f, candidate.distance) / fieldReach, fadePower);
-                const Tile tile { candidate.centre, size, size * hexagonAspect, Kind::filler };
+                const Tile tile { candidate.centre, size, size * hexagonAspect };
                 if (size <= largest && fits (occupancy, tile))
                 {
                     tiles.push_back (tile);

@@ -6,13 +6,10 @@
 // button, and smaller ones packed around them, thinning out towards the field's edge.
 namespace HexField
 {
-    enum class Kind { window, star, filler };
-
     struct Tile
     {
         juce::Point<float> centre;
         float width, height;
-        Kind kind;
     };
 
     constexpr float windowRim = 6.0f;   // tile face left standing around each window

@@ -69,26 +69,23 @@ namespace Panel
 
             // Bevel: the upper edges catch the light, the lower ones turn away from it.
             const auto inner = Canvas::grownHexagon (tile.centre, tile.width, tile.height, -1.2f);
-            g.saveState();
-            g.reduceClipRegion (juce::Rectangle<float> (tile.centre.x - tile.width, top - 2.0f, tile.width * 2.0f, tile.height * 0.5f + 2.0f).toNearestInt());
-            g.setColour (juce::Colours::white.withAlpha (0.85f));
-            g.strokePath (inner, juce::PathStrokeType (1.3f));
-            g.restoreState();
-            g.saveState();
-            g.reduceClipRegion (juce::Rectangle<float> (tile.centre.x - tile.width, tile.centre.y, tile.width * 2.0f, tile.height * 0.5f + 2.0f).toNearestInt());
-            g.setColour (juce::Colour (150, 154, 150).withAlpha (0.8f));
-            g.strokePath (inner, juce::PathStrokeType (1.3f));
-            g.restoreState();
-
-            if (tile.kind == HexField::Kind::window)
+            const auto strokeHalf = [&] (float halfTop, juce::Colour colour)
             {
-                // The window's own edge: a dark lip where the cut goes through the panel.
-                const auto windowWidth = tile.width - 2.0f * HexField::windowRim / std::cos (juce::MathConstants<float>::pi / 6.0f);
-                const auto windowHeight = tile.height - 2.0f * HexField::windowRim;
-                const auto lip = Canvas::grownHexagon (tile.centre, windowWidth, windowHeight, 1.0f);
-                g.setColour (juce::Colour (60, 62, 60));
-                g.strokePath (lip, juce::PathStrokeType (2.0f));
-            }
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (juce::Rectangle<float> (tile.centre.x - tile.width, halfTop, tile.width * 2.0f,
+                                                            tile.height * 0.5f + 2.0f).toNearestInt());
+                g.setColour (colour);
+                g.strokePath (inner, juce::PathStrokeType (1.3f));
+            };
+            strokeHalf (top - 2.0f, juce::Colours::white.withAlpha (0.85f));
+            strokeHalf (tile.centre.y, juce::Colour (150, 154, 150).withAlpha (0.8f));
+        }
+
+        // The dark lip where a window's cut goes through the panel.
+        void drawWindowLip (juce::Graphics& g, const PanelLayout::Window& w)
+        {
+            g.setColour (juce::Colour (60, 62, 60));
+            g.strokePath (Canvas::grownHexagon ({ w.centreX, w.centreY }, w.width, w.height, 1.0f), juce::PathStrokeType (2.0f));
         }
 
         void drawHexField (juce::Graphics& g, const std::vector<HexField::Tile>& tiles)
@@ -100,6 +97,8 @@ namespace Panel
 
             for (const auto& tile : tiles)
                 drawTile (g, tile);
+            for (const auto& w : windows)
+                drawWindowLip (g, w);
         }
 
         void drawWordMark (juce::Graphics& g, const Fonts& fonts)
