@@ -209,3 +209,43 @@ TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
     ASSERT_TRUE (refused.waitForProcessToFinish (10000));
     EXPECT_EQ (refused.getExitCode(), 2u);
 }
+
+TEST (HostSession, HostBypassKeepsTheTrackInTime)
+{
+    for (auto choice : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (choice);
+        VelorinaAudioProcessor processor;
+        HostSession session (processor, nullptr);
+        session.prepare (48000.0, 512);
+        auto* parameter = processor.parameters.getParameter (ParameterIDs::oversampling);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
+
+        for (int tick = 0; tick < 15; ++tick)
+            processor.timerCallback();
+
+        const auto latency = session.getForwardedLatency();
+        EXPECT_EQ (latency, processor.getLatencySamples());
+        EXPECT_EQ (latency > 0, choice > 1.0f);
+
+        juce::AudioBuffer<float> input (2, 4 * 512);
+        juce::Random random (3);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        auto output = input;
+
+        for (int start = 0; start < output.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+            session.process (block, true);
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (channel, i), i < latency ? 0.0f : input.getSample (channel, i - latency))
+                    << "channel " << channel << ", sample " << i;
+    }
+}
