@@ -63,17 +63,41 @@ TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
     }
 }
 
+namespace
+{
+    struct LatencyChangeCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++changes;
+        }
+
+        int changes = 0;
+    };
+}
+
 TEST (ProcessorLifecycle, APreparationAgainKeepsTheConfigurationAndResetsTheMeters)
 {
     VelorinaAudioProcessor processor;
     prepareWithChoice (processor, 48000.0, 512, 3.0f);
     const auto latency = processor.getLatencySamples();
+    LatencyChangeCounter counter;
+    processor.addListener (&counter);
 
     auto loud = makeTestSignal (2, 2048, 48000.0, 0.9f);
     processInBlocks (processor, loud, 512);
     ASSERT_GT (processor.getOutputLevelLeft(), -20.0f);
 
     processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (counter.changes, 0);
+    setParameter (processor, "oversamplingrate_ID", 1.0f);
+    tick (processor, switchSequenceTicks);
+    EXPECT_EQ (counter.changes, 1);
+    processor.removeListener (&counter);
+    setParameter (processor, "oversamplingrate_ID", 3.0f);
+    tick (processor, switchSequenceTicks);
     EXPECT_EQ (processor.getLatencySamples(), latency);
     EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
     EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
