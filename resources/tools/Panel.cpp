@@ -257,8 +257,8 @@ namespace Panel
             drawWordMark (g, fonts);
             drawLargeKnobs (g, fonts);
             drawBottomCorner (g, fonts);
-            drawScrew (g, { 18.0f, 1555.0f }, 1.7f);
-            drawScrew (g, { 882.0f, 1555.0f }, 0.3f);
+            drawScrew (g, { 16.0f, 1559.0f }, 1.7f);
+            drawScrew (g, { 886.0f, 1559.0f }, 0.3f);
             drawBodyEdges (g);
             drawTopStrip (g, fonts);
         }
