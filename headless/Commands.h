@@ -7,3 +7,4 @@ juce::ConsoleApplication::Command makeRenderCommand();
 juce::ConsoleApplication::Command makeDemoCommand();
 juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplication& application);
 juce::ConsoleApplication::Command makeDescribeCommand();
+juce::ConsoleApplication::Command makeScreenshotCommand();

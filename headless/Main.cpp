@@ -14,6 +14,7 @@ int main (int argc, char* argv[])
     application.addDefaultCommand (makeRenderCommand());
     application.addCommand (makeDemoCommand());
     application.addCommand (makeDescribeCommand());
+    application.addCommand (makeScreenshotCommand());
     application.addCommand (makeHelpCommand (application));
     application.addVersionCommand ("--version", JucePlugin_Name " " JucePlugin_VersionString);
 

@@ -31,8 +31,47 @@ namespace
     constexpr Placement quoteText { 350, 1250, 400, 100 }, attributionText { 350, 1300, 400, 100 };
     constexpr int leftTubeEntry = 6, rightTubeEntry = 7, versionEntry = 4, quoteEntry = 21, attributionEntry = 22;
 
+    // The panel's hexagonal windows (design centre and bounding size) through which each tube is
+    // seen; the opaque panel covers the rest of the tube, so drawing stops at the windows, with a
+    // margin for the art's soft edges.
+    constexpr Placement rightTubeWindows[] {
+        { 781, 345, 51, 45 }, { 674, 392, 133, 116 }, { 792, 440, 78, 69 }, { 709, 487, 52, 46 },
+        { 638, 511, 78, 69 }, { 780, 523, 78, 69 }, { 709, 594, 106, 93 }, { 620, 606, 52, 45 },
+    };
+    constexpr Placement leftTubeWindows[] {
+        { 211, 689, 106, 93 }, { 341, 713, 140, 123 }, { 246, 819, 106, 92 },
+        { 342, 867, 79, 69 }, { 187, 915, 78, 69 }, { 318, 962, 107, 93 },
+    };
+    constexpr float windowMargin = 4.0f;
+
     const juce::String quote { "\"DON`T PANIC\"" };
     const juce::String attribution { "- Douglas Adams" };
+
+    // The scaling rule from the design space to a window of the given size.
+    juce::Rectangle<float> scaleToWindow (Placement placement, float width, float height, float designWidth, float designHeight)
+    {
+        const auto scaledWidth = (width / designWidth) * placement.width;
+        const auto scaledHeight = (height / designHeight) * placement.height;
+        return { (width * placement.centreX) / designWidth - scaledWidth * 0.5f,
+                 (height * placement.centreY) / designHeight - scaledHeight * 0.5f,
+                 scaledWidth, scaledHeight };
+    }
+
+    template <size_t numWindows>
+    juce::RectangleList<int> windowArea (const Placement (&windows)[numWindows], float width, float height,
+                                         float designWidth, float designHeight)
+    {
+        juce::RectangleList<int> area;
+
+        for (auto window : windows)
+        {
+            window.width += 2.0f * windowMargin;
+            window.height += 2.0f * windowMargin;
+            area.add (scaleToWindow (window, width, height, designWidth, designHeight).getSmallestIntegerContainer());
+        }
+
+        return area;
+    }
 
     void setFaces (juce::ImageButton& button,
                    const juce::Image& normal, float normalOpacity, juce::Colour normalOverlay,
@@ -266,14 +305,12 @@ juce::Rectangle<float> VelorinaAudioProcessorEditor::place (int entry, Placement
 {
     placements[(size_t) entry] = placement;
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    scaledWidth = (width / maxWidth) * placement.width;
-    scaledHeight = (height / maxHeight) * placement.height;
-    scaledX = (width * placement.centreX) / maxWidth - scaledWidth * 0.5f;
-    scaledY = (height * placement.centreY) / maxHeight - scaledHeight * 0.5f;
-
-    return { scaledX, scaledY, scaledWidth, scaledHeight };
+    const auto area = scaleToWindow (placement, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    scaledWidth = area.getWidth();
+    scaledHeight = area.getHeight();
+    scaledX = area.getX();
+    scaledY = area.getY();
+    return area;
 }
 
 void VelorinaAudioProcessorEditor::resized()
@@ -390,8 +427,9 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
         knob->repaint();
 
     paintOversamplingFace();
-    paintTube (g, leftTubeEntry, leftTube, tubeLevelLeft);
-    paintTube (g, rightTubeEntry, rightTube, tubeLevelRight);
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    paintTube (g, leftTubeEntry, leftTube, tubeLevelLeft, windowArea (leftTubeWindows, width, height, maxWidth, maxHeight));
+    paintTube (g, rightTubeEntry, rightTube, tubeLevelRight, windowArea (rightTubeWindows, width, height, maxWidth, maxHeight));
 
     g.drawImage (panelImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
@@ -422,13 +460,18 @@ void VelorinaAudioProcessorEditor::paintOversamplingFace()
     }
 }
 
-void VelorinaAudioProcessorEditor::paintTube (juce::Graphics& g, int entry, Placement placement, float level)
+void VelorinaAudioProcessorEditor::paintTube (juce::Graphics& g, int entry, Placement placement, float level,
+                                              const juce::RectangleList<int>& visibleArea)
 {
     const auto area = place (entry, placement);
     const auto frame = tubeFrameIndex (level);
 
-    if (frame >= 0)
-        g.drawImage (tubeFrames[(size_t) frame], area, juce::RectanglePlacement::stretchToFit);
+    if (frame < 0)
+        return;
+
+    const juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (visibleArea);
+    g.drawImage (tubeFrames[(size_t) frame], area, juce::RectanglePlacement::stretchToFit);
 }
 
 void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,

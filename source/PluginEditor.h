@@ -92,7 +92,8 @@ private:
     juce::Rectangle<float> place (int entry, Placement placement);
 
     void paintOversamplingFace();
-    void paintTube (juce::Graphics& g, int entry, Placement placement, float level);
+    void paintTube (juce::Graphics& g, int entry, Placement placement, float level,
+                    const juce::RectangleList<int>& visibleArea);
     void paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
                     juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
     bool allStarsOn();

@@ -53,6 +53,13 @@ namespace
     };
 
     const juce::Colour quoteColour { 0xff303030 };
+
+    bool differsVisibly (juce::Colour a, juce::Colour b)
+    {
+        constexpr int tolerance = 2;
+        return std::abs (a.getRed() - b.getRed()) > tolerance || std::abs (a.getGreen() - b.getGreen()) > tolerance
+            || std::abs (a.getBlue() - b.getBlue()) > tolerance || std::abs (a.getAlpha() - b.getAlpha()) > tolerance;
+    }
 }
 
 TEST_F (EditorPaintTest, TubeFrameFollowsTheLevelInWholeSteps)
@@ -235,4 +242,52 @@ TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)
         EXPECT_EQ (dim.getPixelAt (x, y), bright.getPixelAt (x, y)) << x << ", " << y;
 
     EXPECT_EQ (dim.getPixelAt (450, 1).getAlpha(), 0);
+}
+
+TEST_F (EditorPaintTest, WhereTheTubesLieTheSceneIsTheWholeTubesWithThePanelOverThem)
+{
+    for (auto [width, height] : { std::pair { 900, 1573 }, std::pair { 600, 1048 }, std::pair { 300, 524 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        editor.setSize (width, height);
+        editor.tubeLevelLeft = 12.0f;
+        editor.tubeLevelRight = 4.0f;
+
+        juce::Image painted (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (painted);
+            editor.paint (g);
+        }
+
+        // The same scene composed here, each tube drawn whole into its rectangle. The renderer's
+        // stepping through the scaled image starts where each clipped span starts, which can move
+        // a pixel's value by a unit or two.
+        const auto w = (float) width, h = (float) height;
+        auto tubeArea = [w, h] (float cx, float cy)
+        {
+            const auto tw = w / 900.0f * 272.0f, th = h / 1573.0f * 476.0f;
+            return juce::Rectangle<float> (w * cx / 900.0f - tw * 0.5f, h * cy / 1573.0f - th * 0.5f, tw, th);
+        };
+        const auto leftArea = tubeArea (280.0f, 780.0f), rightArea = tubeArea (705.0f, 470.0f);
+
+        juce::Image expected (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.drawImage (editor.tubeFrames[12], leftArea, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (editor.tubeFrames[4], rightArea, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (editor.panelImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+        }
+
+        for (const auto& area : { leftArea, rightArea })
+        {
+            const auto pixels = area.getSmallestIntegerContainer();
+            int differing = 0;
+
+            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                    differing += differsVisibly (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0) << "in " << pixels.toString();
+        }
+    }
 }

@@ -1,0 +1,58 @@
+#include "PluginEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+// One full repaint of the editor and all its children into an image with JUCE's software renderer,
+// the tubes changing frame from one repaint to the next as they do while music plays. The editor's
+// timer repaints about 24 times a second, so the share of one core is ms per frame x 24 / 1000.
+// Arguments: window width and height.
+namespace
+{
+    constexpr int framesPerSecond = 24;
+
+    // The editor writes its window-size file on every resize; keep the user's file out of it.
+    juce::File privateTemporaryFolder()
+    {
+        static const auto folder = []
+        {
+            auto f = juce::File::createTempFile ("velorina-benchmark");
+            f.createDirectory();
+            ::setenv ("TMPDIR", f.getFullPathName().toRawUTF8(), 1);
+            return f;
+        }();
+        return folder;
+    }
+
+    void BM_EditorPaint (benchmark::State& state)
+    {
+        privateTemporaryFolder();
+        const auto width = (int) state.range (0), height = (int) state.range (1);
+
+        VelorinaAudioProcessor processor;
+        VelorinaAudioProcessorEditor editor (processor);
+        editor.stopTimer();
+        editor.setSize (width, height);
+
+        juce::Image frame (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        float level = 0.0f;
+
+        for (auto _ : state)
+        {
+            level = level >= 16.0f ? 0.0f : level + 1.0f;
+            editor.tubeLevelLeft = level;
+            editor.tubeLevelRight = 15.0f - level;
+
+            juce::Graphics g (frame);
+            editor.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (frame.getPixelAt (width / 2, height / 2));
+        }
+
+        // Seconds per frame times frames per second: the fraction of one core spent repainting.
+        state.counters["core_share_at_24fps"] = benchmark::Counter ((double) state.iterations() / framesPerSecond,
+                                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+
+BENCHMARK (BM_EditorPaint)->Args ({ 900, 1573 })->Args ({ 600, 1048 })->Args ({ 300, 524 })->Unit (benchmark::kMillisecond)->UseRealTime();
