@@ -1,0 +1,120 @@
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// velorina-render --screenshot, run as a child process; the pictures are read back as PNGs.
+namespace
+{
+    constexpr int timeoutMs = 60000;
+
+    struct Result
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    Result screenshot (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { VELORINA_RENDER_PATH, "--screenshot" };
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+
+        if (! process.start (command))
+            return { -1, "could not start " + command.joinIntoString (" ") };
+
+        Result result;
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (timeoutMs);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    class ScreenshotCommandTest  : public ::testing::Test
+    {
+    protected:
+        ScopedTestTempDirectory temp;
+
+        juce::File file (const char* name) const  { return temp.folder.getChildFile (name); }
+    };
+}
+
+TEST_F (ScreenshotCommandTest, PaintsTheEditorAtTheGivenSizeWithTubesFollowingTheLevel)
+{
+    // The user's own window-size file must survive a screenshot.
+    const juce::String userSize = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<velorinaConfig>\n"
+                                  "  <width width=\"450\"/>\n  <height height=\"786\"/>\n</velorinaConfig>\n";
+    writeWindowSizeFile (userSize);
+    const auto sizeFile = temp.folder.getChildFile ("velorinaConfig.xml");
+    const auto sizeFileBefore = sizeFile.loadFileAsString();
+
+    const auto quiet = screenshot ({ file ("quiet.png").getFullPathName(), "--level", "-100" });
+    const auto loud = screenshot ({ file ("loud.png").getFullPathName(), "--level", "0", "--saturation", "10" });
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    ASSERT_EQ (loud.exitCode, 0) << loud.output;
+
+    const auto quietImage = juce::ImageFileFormat::loadFrom (file ("quiet.png"));
+    const auto loudImage = juce::ImageFileFormat::loadFrom (file ("loud.png"));
+    ASSERT_EQ (quietImage.getBounds(), juce::Rectangle<int> (0, 0, 900, 1573));
+    ASSERT_EQ (loudImage.getBounds(), quietImage.getBounds());
+
+    // Through a window the tube shows its glow; the panel around it stays as it is.
+    EXPECT_NE (quietImage.getPixelAt (674, 392), loudImage.getPixelAt (674, 392));
+    EXPECT_EQ (quietImage.getPixelAt (160, 560), loudImage.getPixelAt (160, 560));
+    EXPECT_EQ (quietImage.getPixelAt (450, 1).getAlpha(), 0);
+
+    EXPECT_EQ (sizeFile.loadFileAsString(), sizeFileBefore);
+
+    const auto small = screenshot ({ file ("small.png").getFullPathName(), "--size", "300x524" });
+    ASSERT_EQ (small.exitCode, 0) << small.output;
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getBounds(), juce::Rectangle<int> (0, 0, 300, 524));
+}
+
+TEST_F (ScreenshotCommandTest, StarsBringTheQuote)
+{
+    ASSERT_EQ (screenshot ({ file ("plain.png").getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (screenshot ({ file ("stars.png").getFullPathName(), "--stars" }).exitCode, 0);
+
+    const auto plain = juce::ImageFileFormat::loadFrom (file ("plain.png"));
+    const auto stars = juce::ImageFileFormat::loadFrom (file ("stars.png"));
+    int differing = 0;
+
+    for (int y = 1200; y < 1350; ++y)
+        for (int x = 150; x < 550; ++x)
+            differing += plain.getPixelAt (x, y) != stars.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (differing, 1000);
+}
+
+TEST_F (ScreenshotCommandTest, RefusesBadArgumentsAndLeavesAnExistingPictureAlone)
+{
+    const auto existing = file ("existing.png");
+    ASSERT_TRUE (existing.replaceWithText ("an earlier picture"));
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] {
+        { { existing.getFullPathName(), "--size", "200x300" },   2, "out of range" },
+        { { existing.getFullPathName(), "--size", "large" },     2, "not a size" },
+        { { existing.getFullPathName(), "--level", "6" },        2, "out of range" },
+        { { existing.getFullPathName(), "--oversampling", "2" }, 2, "off, 4, 8 or 16" },
+        { { file ("picture.jpg").getFullPathName() },            2, "must be a .png file" },
+        { { temp.folder.getFullPathName() + "/missing/shot.png" }, 1, "does not exist" },
+        { {},                                                    2, "expects one file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto result = screenshot (c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode);
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+    }
+
+    EXPECT_EQ (existing.loadFileAsString(), "an earlier picture");
+}
