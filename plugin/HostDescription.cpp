@@ -16,10 +16,11 @@ namespace
     constexpr juce::uint32 nativeTypeIdBase  = 0x6a636161;
     constexpr juce::uint32 offlineTypeIdBase = 0x6a796161;
 
+    // The meter categories are the ones whose upper 16 bits hold 2.
     bool isMeter (const juce::AudioProcessorParameter& parameter)
     {
-        constexpr int meterGroup = 2 << 16;
-        return (static_cast<int> (parameter.getCategory()) & 0xffff0000) == meterGroup;
+        constexpr unsigned int meterGroup = 2;
+        return (static_cast<unsigned int> (parameter.getCategory()) >> 16) == meterGroup;
     }
 
     juce::AudioProcessor::BusesLayout mainLayout (const juce::AudioProcessor& processor,
