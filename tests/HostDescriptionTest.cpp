@@ -18,6 +18,46 @@ namespace
         return nullptr;
     }
 
+    // A processor unlike ours: a level meter among its parameters, a side-chain input, stereo only.
+    class MeteredSideChainProcessor  : public juce::AudioProcessor
+    {
+    public:
+        MeteredSideChainProcessor()
+            : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                               .withInput ("Sidechain", juce::AudioChannelSet::mono())
+                                               .withOutput ("Output", juce::AudioChannelSet::stereo()))
+        {
+            addParameter (new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f,
+                                                         juce::AudioParameterFloatAttributes().withCategory (juce::AudioProcessorParameter::inputMeter)));
+        }
+
+        const juce::String getName() const override { return "metered"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+        {
+            return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+                && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+        }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeteredSideChainProcessor)
+    };
+
     juce::uint32 code (const char (&text)[5])
     {
         return juce::ByteOrder::bigEndianInt (text);
@@ -63,6 +103,18 @@ TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
         EXPECT_TRUE (component.multiMono);
         EXPECT_FALSE (component.sideChain);
     }
+}
+
+TEST (HostDescription, FollowsWhatTheProcessorAnswers)
+{
+    MeteredSideChainProcessor processor;
+    const auto description = HostDescription::describe (processor);
+
+    EXPECT_EQ (description.meters, juce::StringArray ("Level"));
+    ASSERT_EQ (description.components.size(), 1);
+    EXPECT_EQ (description.components[0].input.name, "stereo");
+    EXPECT_TRUE (description.components[0].sideChain);
+    EXPECT_EQ (description.parameters.getLast().id, "MasterBypassID");
 }
 
 TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
