@@ -18,6 +18,10 @@ namespace Panel
         const juce::Colour wordMarkGreen (58, 128, 52);
         const juce::Colour tileLight (226, 228, 225), tileDark (204, 207, 203);
 
+        constexpr float bedMargin = 7.0f;                                    // pale bed around a button's key
+        constexpr float selectorBedRight = oversamplingBoxRight + 5.0f;
+        constexpr float sectionGrooves[] { 288.0f, 464.0f, 676.5f };         // between the strip's four sections
+
         constexpr float captionCapHeight = 13.0f;
         constexpr float captionKerning = 0.14f;
 
@@ -142,9 +146,12 @@ namespace Panel
             drawCaption (g, fonts, "CLIP", clipLed.centre().translated (0.0f, -36.0f), captionOnBody, 10.0f);
         }
 
-        void drawButtonBed (juce::Graphics& g, juce::Point<float> centre, float size)
+        // A pale bed with the dark key sunk into it. The bed can reach further right than the key, to
+        // carry the oversampling selector's dark arrow, which would not show on the strip.
+        void drawButtonBed (juce::Graphics& g, juce::Point<float> centre, float size, float bedRight = 0.0f)
         {
-            const auto outer = juce::Rectangle<float> (size + 14.0f, size + 14.0f).withCentre (centre);
+            auto outer = juce::Rectangle<float> (size + 2.0f * bedMargin, size + 2.0f * bedMargin).withCentre (centre);
+            outer.setRight (juce::jmax (outer.getRight(), bedRight));
             const auto inner = juce::Rectangle<float> (size - 4.0f, size - 4.0f).withCentre (centre);
 
             juce::Path bed;
@@ -154,7 +161,6 @@ namespace Panel
                                                      juce::Colour (176, 182, 180), 0.0f, outer.getBottom(), false));
             g.fillPath (bed);
 
-            // The key itself, sunk into the bed, dark so the lit glyph reads on it.
             g.setGradientFill (juce::ColourGradient (juce::Colour (30, 32, 33), 0.0f, inner.getY(),
                                                      juce::Colour (66, 70, 71), 0.0f, inner.getBottom(), false));
             g.fillRoundedRectangle (inner, 4.0f);
@@ -206,9 +212,7 @@ namespace Panel
             g.fillRect (strip.withTop (strip.getBottom() - 1.5f));
 
             // Grooves between the four sections of the strip.
-            for (const auto x : { (oversamplingButton.centreX + autoGainButton.centreX) * 0.5f + 8.0f,
-                                  (autoGainButton.centreX + inputKnob.centreX) * 0.5f - 6.0f,
-                                  (inputKnob.centreX + colourKnob.centreX) * 0.5f })
+            for (const auto x : sectionGrooves)
             {
                 g.setColour (juce::Colours::black.withAlpha (0.45f));
                 g.fillRect (x - 1.0f, strip.getY() + 22.0f, 1.0f, strip.getHeight() - 44.0f);
@@ -216,13 +220,14 @@ namespace Panel
                 g.fillRect (x, strip.getY() + 22.0f, 1.0f, strip.getHeight() - 44.0f);
             }
 
-            drawButtonBed (g, oversamplingButton.centre(), oversamplingButton.size);
+            drawButtonBed (g, oversamplingButton.centre(), oversamplingButton.size, selectorBedRight);
             drawButtonBed (g, autoGainButton.centre(), autoGainButton.size);
             Knob::drawBed (g, inputKnob.centre(), inputKnob.size, { captionOnStrip.withAlpha (0.85f), stripColour, false });
             Knob::drawBed (g, colourKnob.centre(), colourKnob.size, { captionOnStrip.withAlpha (0.85f), stripColour, false });
 
             constexpr float captionY = 46.0f;
-            drawCaption (g, fonts, "OVER SAMPLING", { oversamplingButton.centreX, captionY }, captionOnStrip);
+            const auto selectorBedLeft = oversamplingButton.centreX - oversamplingButton.size * 0.5f - bedMargin;
+            drawCaption (g, fonts, "OVER SAMPLING", { (selectorBedLeft + selectorBedRight) * 0.5f, captionY }, captionOnStrip);
             drawCaption (g, fonts, "AUTO GAIN", { autoGainButton.centreX, captionY }, captionOnStrip);
             drawCaption (g, fonts, "INPUT TRIM", { inputKnob.centreX, captionY }, captionOnStrip);
             drawCaption (g, fonts, "COLOR", { colourKnob.centreX, captionY }, captionOnStrip);

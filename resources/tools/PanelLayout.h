@@ -21,6 +21,9 @@ namespace PanelLayout
     constexpr Place colourKnob { 776.0f, 150.0f, 135.0f };
     constexpr Place oversamplingButton { 126.0f, 155.0f, 90.0f };
     constexpr Place autoGainButton { 363.0f, 155.0f, 90.0f };
+
+    // The oversampling selector lies over its button, invisible but for the arrow near its right edge.
+    constexpr float oversamplingBoxRight = 140.0f + 250.0f * 0.5f;
     constexpr Place largeKnobs[] { { 706.0f, 780.0f, 200.0f }, { 706.0f, 1067.0f, 200.0f }, { 706.0f, 1350.0f, 200.0f } };
     constexpr Place infoButton { 760.0f, 1540.0f, 40.0f };
     constexpr Place logoButton { 80.0f, 1492.0f, 150.0f };
