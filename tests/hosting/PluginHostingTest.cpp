@@ -346,7 +346,10 @@ TEST_P (PluginHosting, SixteenTimesOversamplingDelaysTheAudioByTheReportedLatenc
     set ("oversamplingrate_ID", 4.0f);
     processSilence();
     LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == expectedLatency; });
-    EXPECT_EQ (plugin->getLatencySamples(), expectedLatency);
+    ASSERT_EQ (plugin->getLatencySamples(), expectedLatency);
+
+    // The new latency comes with the rebuild; the oversampler returns to the path five ticks later.
+    LoadedPlugin::runMessageLoop (switchMilliseconds);
 
     // At intensity 0 the chain is linear, so its output is a scaled copy of the input.
     const auto input = sine (2, 16 * blockSize, 300.0, 0.25f);
