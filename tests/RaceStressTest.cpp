@@ -9,7 +9,8 @@
 
 // A real audio thread against a busy message thread: the host's blocks (under the callback lock,
 // of varying size, sometimes bypassed) run while parameters change at random, the processor's
-// timer ticks, the host prepares again and the editor's side reads the meters. Built with
+// timer ticks, the host prepares again, saves and restores the state, and the editor's side reads
+// the meters. Built with
 // ThreadSanitizer this finds data races; in every build the output must stay finite and bounded.
 namespace
 {
@@ -75,14 +76,14 @@ namespace
 
     void changeARandomParameter (VelorinaAudioProcessor& processor, juce::Random& random)
     {
-        auto* parameter = processor.parameters.getParameter (parameterIds[random.nextInt ((int) std::size (parameterIds))]);
+        auto* parameter = processor.parameters.getParameter (parameterIds[random.nextInt (static_cast<int> (std::size (parameterIds)))]);
         parameter->setValueNotifyingHost (random.nextFloat());
     }
 
     void prepareAsAHostMay (VelorinaAudioProcessor& processor, juce::Random& random)
     {
-        const auto rate = sampleRates[random.nextInt ((int) std::size (sampleRates))];
-        const auto blockSize = preparedBlockSizes[random.nextInt ((int) std::size (preparedBlockSizes))];
+        const auto rate = sampleRates[random.nextInt (static_cast<int> (std::size (sampleRates)))];
+        const auto blockSize = preparedBlockSizes[random.nextInt (static_cast<int> (std::size (preparedBlockSizes)))];
         const juce::ScopedLock lock (processor.getCallbackLock());
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
@@ -114,6 +115,7 @@ TEST (RaceStress, AudioAndMessageThreadsShareTheProcessorSafely)
     juce::Random random (11);
     int messageThreadActions = 0;
     float editorReadings = 0.0f;
+    juce::MemoryBlock savedState;
     const auto end = std::chrono::steady_clock::now() + stressDuration;
 
     while (std::chrono::steady_clock::now() < end)
@@ -126,6 +128,10 @@ TEST (RaceStress, AudioAndMessageThreadsShareTheProcessorSafely)
             processor.timerCallback();
         else if (action < 88)
             prepareAsAHostMay (processor, random);
+        else if (action < 89)
+            processor.getStateInformation (savedState);
+        else if (action < 90 && ! savedState.isEmpty())
+            processor.setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
         else
             editorReadings += readWhatTheEditorReads (processor);
 
