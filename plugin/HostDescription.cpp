@@ -16,6 +16,9 @@ namespace
     constexpr juce::uint32 nativeTypeIdBase  = 0x6a636161;
     constexpr juce::uint32 offlineTypeIdBase = 0x6a796161;
 
+    // Parameter names are asked for in full; the host shortens them for its displays itself.
+    constexpr int fullNameLength = 1024;
+
     // The meter categories are the ones whose upper 16 bits hold 2.
     bool isMeter (const juce::AudioProcessorParameter& parameter)
     {
@@ -72,7 +75,7 @@ namespace
     Parameter describeParameter (juce::AudioProcessorParameter& parameter)
     {
         Parameter result;
-        result.name = parameter.getName (1024);
+        result.name = parameter.getName (fullNameLength);
 
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter))
             result.id = withId->getParameterID();
@@ -231,7 +234,7 @@ Description describe (juce::AudioProcessor& processor)
 
     for (auto* parameter : processor.getParameters())
         if (isMeter (*parameter))
-            description.meters.add (parameter->getName (1024));
+            description.meters.add (parameter->getName (fullNameLength));
 
     description.components = acceptedComponents (processor);
     description.collection = collection();
