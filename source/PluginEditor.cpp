@@ -25,7 +25,7 @@ namespace
     const juce::Colour darkGrey { 0xff303030 };
     const juce::Colour selectorArrowColour { 0xff343434 };
 
-    // Design-space placements: entry in placements, centre and size.
+    // What paint places in the design space (centre and size), and the entries of placements it uses.
     constexpr Placement leftTube { 280, 780, 272, 476 }, rightTube { 705, 470, 272, 476 };
     constexpr Placement versionText { 830, 1540, 100, 100 };
     constexpr Placement quoteText { 350, 1250, 400, 100 }, attributionText { 350, 1300, 400, 100 };
@@ -100,6 +100,16 @@ namespace
         slider.setRange (minimum, maximum, interval);
     }
 
+    std::array<juce::Image, VelorinaAudioProcessorEditor::numTubeFrames> loadTubeFrames()
+    {
+        std::array<juce::Image, VelorinaAudioProcessorEditor::numTubeFrames> frames;
+
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = Artwork::load (Artwork::tubeFrame ((int) i));
+
+        return frames;
+    }
+
     template <typename Value>
     Value load (const std::atomic<Value>& member) noexcept   { return member.load (std::memory_order_relaxed); }
 
@@ -117,13 +127,11 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
       offImage (Artwork::load (Artwork::off())),
       hexagonImage (Artwork::load (Artwork::hexagon())),
       infoImage (Artwork::load (Artwork::info())),
+      tubeFrames (loadTubeFrames()),
       x4Image (Artwork::load (Artwork::x4())),
       x8Image (Artwork::load (Artwork::x8())),
       x16Image (Artwork::load (Artwork::x16()))
 {
-    for (int i = 0; i < (int) tubeFrames.size(); ++i)
-        tubeFrames[(size_t) i] = Artwork::load (Artwork::tubeFrame (i));
-
     WindowSizeFile::read (WindowSizeFile::location(), savedWidth, savedHeight);
     setSize ((int) savedWidth, (int) savedHeight);
     setResizable (true, true);
