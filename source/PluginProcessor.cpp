@@ -32,6 +32,12 @@ namespace
         return 0;
     }
 
+    // Until the first block designs the shelves, the emphasis pair holds unit-gain shelves.
+    constexpr double neutralShelfSampleRate = 44100.0;
+    constexpr float neutralShelfFrequency = 2000.0f;
+    constexpr float neutralShelfQ = 1.0f;
+    constexpr float unitGain = 1.0f;
+
     const char* const controlParameterIDs[] { ParameterIDs::saturation, ParameterIDs::intensity, ParameterIDs::output,
                                               ParameterIDs::input, ParameterIDs::gainCompensation, ParameterIDs::color };
 }
@@ -40,8 +46,8 @@ VelorinaAudioProcessor::VelorinaAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (44100.0, 2000.0f, 1.0f, 1.0f)),
-      preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (44100.0, 2000.0f, 1.0f, 1.0f)),
+      preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+      preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true)
 {
     parameters.state = juce::ValueTree ("Foo");
