@@ -38,6 +38,8 @@ namespace
         juce::Image frame (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
         float level = 0.0f;
 
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
         for (auto _ : state)
         {
             level = level >= 16.0f ? 0.0f : level + 1.0f;
@@ -49,9 +51,9 @@ namespace
             benchmark::DoNotOptimize (frame.getPixelAt (width / 2, height / 2));
         }
 
-        // Seconds per frame times frames per second: the fraction of one core spent repainting.
-        state.counters["core_share_at_24fps"] = benchmark::Counter ((double) state.iterations() / framesPerSecond,
-                                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Milliseconds per frame times frames per second: the share of one core spent repainting.
+        const auto msPerFrame = (juce::Time::getMillisecondCounterHiRes() - start) / (double) state.iterations();
+        state.counters["percent_of_a_core_at_24fps"] = msPerFrame * framesPerSecond / 1000.0 * 100.0;
     }
 }
 
