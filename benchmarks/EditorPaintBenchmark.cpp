@@ -7,7 +7,8 @@
 // One full repaint of the editor and all its children into an image with JUCE's software renderer,
 // the tubes changing frame from one repaint to the next as they do while music plays. The editor's
 // timer repaints about 24 times a second, so the share of one core is ms per frame x 24 / 1000.
-// Arguments: window width and height.
+// Arguments: window width and height; 900 x 1572 is the largest size the aspect ratio allows a
+// host to give, where the panel, no longer pixel for pixel, is resampled like at every smaller size.
 namespace
 {
     constexpr int framesPerSecond = 24;
@@ -57,4 +58,4 @@ namespace
     }
 }
 
-BENCHMARK (BM_EditorPaint)->Args ({ 900, 1573 })->Args ({ 600, 1048 })->Args ({ 300, 524 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_EditorPaint)->Args ({ 900, 1573 })->Args ({ 900, 1572 })->Args ({ 600, 1048 })->Args ({ 300, 524 })->Unit (benchmark::kMillisecond)->UseRealTime();
