@@ -1,8 +1,10 @@
 #include "ParameterState.h"
 
+#include <algorithm>
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -23,17 +25,6 @@ namespace
             return std::nullopt;
 
         return static_cast<float> (number);
-    }
-
-    bool appearsOnce (const juce::XmlElement& root, const juce::String& id)
-    {
-        int count = 0;
-
-        for (auto* child : root.getChildWithTagNameIterator (paramType.toString()))
-            if (child->getStringAttribute (idProperty) == id)
-                ++count;
-
-        return count == 1;
     }
 
     void applyStoredValue (juce::RangedAudioParameter& parameter, const juce::XmlElement& stored)
@@ -69,12 +60,28 @@ namespace ParameterState
         if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
             return;
 
+        // One pass finds each parameter's entries in document order, so a document of any size
+        // costs linear time.
+        struct Entries { juce::RangedAudioParameter* parameter; const juce::XmlElement* first; int count; };
+        std::vector<Entries> entries;
+
         for (auto* stored : xml->getChildWithTagNameIterator (paramType.toString()))
         {
-            const auto id = stored->getStringAttribute (idProperty);
+            auto* parameter = parameters.getParameter (stored->getStringAttribute (idProperty));
 
-            if (auto* parameter = parameters.getParameter (id); parameter != nullptr && appearsOnce (*xml, id))
-                applyStoredValue (*parameter, *stored);
+            if (parameter == nullptr)
+                continue;
+
+            auto known = std::find_if (entries.begin(), entries.end(), [parameter] (const Entries& e) { return e.parameter == parameter; });
+
+            if (known == entries.end())
+                entries.push_back ({ parameter, stored, 1 });
+            else
+                ++known->count;
         }
+
+        for (const auto& entry : entries)
+            if (entry.count == 1)
+                applyStoredValue (*entry.parameter, *entry.first);
     }
 }

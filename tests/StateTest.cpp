@@ -190,3 +190,21 @@ TEST (State, UnreadableDataChangesNothing)
     processor.setStateInformation (randomBytes.getData(), -5);
     EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 1.0f);
 }
+
+TEST (State, AHugeDocumentIsReadInOnePass)
+{
+    // Tens of thousands of entries (a corrupt or hostile state) are read once each: the repeated
+    // "saturation" is ignored, the single "output" applies.
+    std::string xml ("<Foo><PARAM id=\"output\" value=\"-7\"/>");
+    for (int i = 0; i < 40000; ++i)
+        xml += "<PARAM id=\"saturation\" value=\"" + std::to_string (1 + i % 9) + "\"/><PARAM id=\"x" + std::to_string (i) + "\" value=\"1\"/>";
+    xml += "</Foo>";
+
+    VelorinaAudioProcessor processor;
+    setNonDefaults (processor);
+    restore (processor, xmlState (xml));
+
+    EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -7.0f);
+    expectMembersMatchParameters (processor);
+}
