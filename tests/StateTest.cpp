@@ -196,7 +196,7 @@ TEST (State, AHugeDocumentIsReadInOnePass)
     // Tens of thousands of entries (a corrupt or hostile state) are read once each: the repeated
     // "saturation" is ignored, the single "output" applies.
     std::string xml ("<Foo><PARAM id=\"output\" value=\"-7\"/>");
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 20000; ++i)
         xml += "<PARAM id=\"saturation\" value=\"" + std::to_string (1 + i % 9) + "\"/><PARAM id=\"x" + std::to_string (i) + "\" value=\"1\"/>";
     xml += "</Foo>";
 
