@@ -116,10 +116,18 @@ void VelorinaAudioProcessor::timerCallback()
     }
     else if (tick == tickRebuilding)
     {
-        // Every plug-in wrapper holds this lock around each block, so no block runs while the
-        // filters, the meters and the oversampler are rebuilt.
-        const juce::ScopedLock blockLock (getCallbackLock());
-        prepareToPlay (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
+        int latency = 0;
+
+        {
+            // Every plug-in wrapper holds this lock around each block, so no block runs while the
+            // filters, the meters and the oversampler are rebuilt.
+            const juce::ScopedLock blockLock (getCallbackLock());
+            latency = prepareChain (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
+        }
+
+        // Told only once the lock is free: a host may answer a latency change at once by stopping
+        // its audio thread, which would be waiting for this lock.
+        setLatencySamples (latency);
     }
     else if (tick == tickReturningToPath)
     {
@@ -131,6 +139,11 @@ void VelorinaAudioProcessor::timerCallback()
 
 //==============================================================================
 void VelorinaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    setLatencySamples (prepareChain (sampleRate, samplesPerBlock));
+}
+
+int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock)
 {
     startTimer (switchTimerIntervalMs);
 
@@ -155,10 +168,10 @@ void VelorinaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     const auto latency = static_cast<int> (oversampling.getLatencyInSamples());
     bypassDelay.prepare (numChannels, latency);
-    setLatencySamples (latency);
 
     preparedBlockSize = blockSize;
     preparedChannels = numChannels;
+    return latency;
 }
 
 void VelorinaAudioProcessor::prepareMeters (double sampleRate) noexcept

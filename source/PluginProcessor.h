@@ -94,6 +94,8 @@ public:
 
 private:
     //==============================================================================
+    // Everything a preparation does but telling the host; returns the latency to tell it.
+    int prepareChain (double sampleRate, int samplesPerBlock);
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
                             bool stereo, float inputOffsetDb) noexcept;

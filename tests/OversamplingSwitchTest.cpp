@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 using namespace ProcessorTestSupport;
 
@@ -258,13 +259,14 @@ TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
     EXPECT_FALSE (processor.switchPending.load());
 }
 
-TEST (OversamplingSwitch, TheRebuildHoldsTheCallbackLock)
+TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsideTheLock)
 {
     VelorinaAudioProcessor processor;
     prepareWithChoice (processor, sampleRate, blockSize, 1.0f);
-    juce::Array<bool> audioThreadCouldEnter;
+    juce::Array<bool> lockWasFreeWhenTold;
 
-    // The latency is set during the rebuild; at that moment a block must not be able to start.
+    // A host may answer a latency change at once by stopping its audio thread, which may be
+    // waiting for the lock: the change must reach the host with the lock free.
     HostSession session (processor, [&] (int)
     {
         auto attempt = std::async (std::launch::async, [&]
@@ -277,14 +279,30 @@ TEST (OversamplingSwitch, TheRebuildHoldsTheCallbackLock)
             return entered;
         });
 
-        audioThreadCouldEnter.add (attempt.get());
+        lockWasFreeWhenTold.add (attempt.get());
     });
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
-    tick (processor, returnTick);
+    tick (processor, rebuildTick - 1);
 
-    ASSERT_EQ (audioThreadCouldEnter.size(), 1);
-    EXPECT_FALSE (audioThreadCouldEnter[0]);
-    EXPECT_TRUE (processor.getCallbackLock().tryEnter());
-    processor.getCallbackLock().exit();
+    // The audio thread is inside a block when the rebuild comes due: the rebuild must wait for it.
+    std::atomic<bool> blockEntered { false }, blockFinished { false };
+    std::thread audioThread ([&]
+    {
+        const juce::ScopedLock blockLock (processor.getCallbackLock());
+        blockEntered = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        blockFinished = true;
+    });
+
+    while (! blockEntered)
+        std::this_thread::yield();
+
+    tick (processor, 1);
+    EXPECT_TRUE (blockFinished) << "the rebuild ran while a block was in progress";
+    audioThread.join();
+
+    ASSERT_EQ (lockWasFreeWhenTold.size(), 1);
+    EXPECT_TRUE (lockWasFreeWhenTold[0]);
+    EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (4.0f));
 }
