@@ -2,6 +2,7 @@
 #include "ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestSupport.h"
+#include "support/DelayMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -19,55 +20,20 @@ namespace
     // 5th, is rebuilt at the 10th and comes back at the 15th.
     constexpr int leaveTick = 5, rebuildTick = 10, returnTick = 15;
 
-    // The latency of an oversampler built as the plug-in builds it, for a choice of 1 to 4.
+    // The latency the plug-in's oversampler has for a choice of 1 to 4 (none between the whole numbers).
     int oversamplerLatency (float choice)
     {
         const auto stages = static_cast<int> (choice);
-
-        if (static_cast<float> (stages) != choice || stages < 2)
-            return 0;
-
-        juce::dsp::Oversampling<float> oversampler (2);
-        oversampler.setUsingIntegerLatency (true);
-
-        for (int stage = 0; stage < stages; ++stage)
-            oversampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                              0.005f, -90.0f, 0.005f, -90.0f);
-
-        oversampler.initProcessing (blockSize);
-        return static_cast<int> (oversampler.getLatencyInSamples());
+        return static_cast<float> (stages) == choice && stages >= 2
+                   ? DelayMeasurement::referenceOversamplerLatency (stages, blockSize) : 0;
     }
 
-    // The delay that best explains the second half of an output block as a scaled copy of the
-    // input; at intensity 0 the chain is linear, so this is the delay of the path the block took.
+    // The delay of the path the block took, from the second half of the block: at intensity 0 the
+    // chain is linear.
     int delayOfBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int blockStart)
     {
         constexpr int maximumDelay = 300;
-        int best = -1;
-        double bestResidual = std::numeric_limits<double>::max();
-
-        for (int delay = 0; delay <= maximumDelay; ++delay)
-        {
-            double cross = 0.0, energy = 0.0, outputEnergy = 0.0;
-
-            for (int i = blockStart + blockSize / 2; i < blockStart + blockSize; ++i)
-            {
-                const double x = input.getSample (0, i - delay), y = output.getSample (0, i);
-                cross += x * y;
-                energy += x * x;
-                outputEnergy += y * y;
-            }
-
-            const auto residual = outputEnergy - cross * cross / energy;
-
-            if (residual < bestResidual)
-            {
-                bestResidual = residual;
-                best = delay;
-            }
-        }
-
-        return best;
+        return DelayMeasurement::bestFittingDelay (input, output, blockStart + blockSize / 2, blockStart + blockSize, maximumDelay);
     }
 
     struct Observed

@@ -1,4 +1,5 @@
 #include "LoadedPlugin.h"
+#include "support/DelayMeasurement.h"
 #include "support/ExpectedParameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,6 +15,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
+    constexpr int sixteenTimesStages = 4;
 
     // Long enough for the plug-in's own oversampling switch (15 ticks of 10 ms) to complete.
     constexpr int switchMilliseconds = 200;
@@ -86,50 +88,6 @@ namespace
             }
 
         return worst;
-    }
-
-    // The delay that best explains the output as a scaled copy of the input.
-    int bestDelay (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int maximumDelay)
-    {
-        int best = -1;
-        double bestResidual = std::numeric_limits<double>::max();
-
-        for (int delay = 0; delay <= maximumDelay; ++delay)
-        {
-            double cross = 0.0, energy = 0.0, outputEnergy = 0.0;
-
-            for (int i = maximumDelay; i < output.getNumSamples(); ++i)
-            {
-                const double x = input.getSample (0, i - delay), y = output.getSample (0, i);
-                cross += x * y;
-                energy += x * x;
-                outputEnergy += y * y;
-            }
-
-            const auto residual = outputEnergy - cross * cross / energy;
-
-            if (residual < bestResidual)
-            {
-                bestResidual = residual;
-                best = delay;
-            }
-        }
-
-        return best;
-    }
-
-    // The latency of the oversampler the plug-in builds for 16 times the rate.
-    int sixteenTimesOversamplerLatency()
-    {
-        juce::dsp::Oversampling<float> oversampler (2);
-        oversampler.setUsingIntegerLatency (true);
-
-        for (int stage = 0; stage < 4; ++stage)
-            oversampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                              0.005f, -90.0f, 0.005f, -90.0f);
-
-        oversampler.initProcessing (blockSize);
-        return static_cast<int> (oversampler.getLatencyInSamples());
     }
 
     juce::File scratchFolder (const juce::String& name)
@@ -337,7 +295,7 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
 
 TEST_P (PluginHosting, SixteenTimesOversamplingDelaysTheAudioByTheReportedLatency)
 {
-    const auto expectedLatency = sixteenTimesOversamplerLatency();
+    const auto expectedLatency = DelayMeasurement::referenceOversamplerLatency (sixteenTimesStages, blockSize);
     ASSERT_GT (expectedLatency, 0);
 
     startPlaying();
@@ -354,7 +312,7 @@ TEST_P (PluginHosting, SixteenTimesOversamplingDelaysTheAudioByTheReportedLatenc
     // At intensity 0 the chain is linear, so its output is a scaled copy of the input.
     const auto input = sine (2, 16 * blockSize, 300.0, 0.25f);
     const auto output = LoadedPlugin::render (*plugin, input, blockSize);
-    EXPECT_EQ (bestDelay (input, output, 3 * expectedLatency), expectedLatency);
+    EXPECT_EQ (DelayMeasurement::bestFittingDelay (input, output, 3 * expectedLatency, output.getNumSamples(), 3 * expectedLatency), expectedLatency);
 }
 
 TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
@@ -365,7 +323,7 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
         set ("oversamplingrate_ID", choice);
         set ("saturation", 8.0f);
         set ("intensity", 100.0f);
-        const auto latency = choice > 1.0f ? sixteenTimesOversamplerLatency() : 0;
+        const auto latency = choice > 1.0f ? DelayMeasurement::referenceOversamplerLatency (sixteenTimesStages, blockSize) : 0;
         startPlaying();
         LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == latency; });
         ASSERT_EQ (plugin->getLatencySamples(), latency);
