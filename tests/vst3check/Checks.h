@@ -1,0 +1,50 @@
+#pragma once
+
+#include "AudioRendering.h"
+#include "CheckReport.h"
+#include "HostContext.h"
+#include "PluginInstance.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vst3check
+{
+    using ClassId = std::array<char, 16>;
+
+    // The factory's description: vendor, the one effect class and its controller class. Returns
+    // the effect's class ID when there is exactly one.
+    std::optional<ClassId> checkFactory (Steinberg::IPluginFactory& factory, CheckReport& report);
+
+    // The parameters as the controller lists them, by title, and the one flagged as bypass.
+    struct HostParameters
+    {
+        std::map<std::string, Steinberg::Vst::ParameterInfo> byTitle;
+        std::optional<Steinberg::Vst::ParamID> bypass;
+
+        std::optional<Steinberg::Vst::ParamID> idOf (const std::string& title) const;
+    };
+
+    // Count, flags, defaults, value conversions and texts of every parameter.
+    HostParameters checkParameters (PluginInstance& instance, CheckReport& report);
+
+    // The buses and the arrangements the processor accepts and refuses.
+    void checkBuses (PluginInstance& instance, CheckReport& report);
+
+    // Setup, activation and process calls at several rates and block lengths, bypass, and a change
+    // of the oversampling choice through the process call.
+    void checkProcessing (PluginInstance& instance, const HostParameters& parameters, CheckReport& report);
+
+    // At its defaults the chain is a flat gain without delay: checks a rendering of input against it.
+    void checkChainAtDefaults (const Signal& input, const Rendering& rendering, double sampleRate, const std::string& what,
+                               CheckReport& report);
+
+    // A saved state restored into a fresh instance, on the component and on its controller.
+    void checkState (PluginInstance& instance, const HostParameters& parameters, Steinberg::IPluginFactory& factory,
+                     const ClassId& componentClass, HostApplication& host, CheckReport& report);
+}
