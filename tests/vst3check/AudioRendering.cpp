@@ -55,6 +55,8 @@ namespace vst3check
                       double sampleRate, Vst::IParameterChanges* firstCallChanges)
     {
         Rendering result;
+
+        // The interface hands even the input over through writable pointers.
         auto inputCopy = input;
         result.output = makeSilence (static_cast<int> (input.size()), input.empty() ? 0 : static_cast<int> (input[0].size()));
         const auto length = input.empty() ? size_t { 0 } : input[0].size();
@@ -167,7 +169,8 @@ namespace vst3check
             return;
 
         for (auto direction : { Vst::kInput, Vst::kOutput })
-            component.activateBus (Vst::kAudio, direction, 0, true);
+            report.check (component.activateBus (Vst::kAudio, direction, 0, true) == kResultOk,
+                          what + (direction == Vst::kInput ? ": activateBus (input)" : ": activateBus (output)"));
 
         active = report.check (component.setActive (true) == kResultOk, what + ": setActive (true)");
 

@@ -12,14 +12,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vst3check
 {
-    using ClassId = std::array<char, 16>;
+    struct FactoryClasses
+    {
+        ClassId effect;
+        std::vector<ClassId> controllers;
+    };
 
-    // The factory's description: vendor, the one effect class and its controller class. Returns
-    // the effect's class ID when there is exactly one.
-    std::optional<ClassId> checkFactory (Steinberg::IPluginFactory& factory, CheckReport& report);
+    // The factory's description: vendor, the one effect class and the controller classes. Empty
+    // unless there is exactly one effect class.
+    std::optional<FactoryClasses> checkFactory (Steinberg::IPluginFactory& factory, CheckReport& report);
 
     // The parameters as the controller lists them, by title, and the one flagged as bypass.
     struct HostParameters
@@ -39,6 +44,11 @@ namespace vst3check
     // Setup, activation and process calls at several rates and block lengths, bypass, and a change
     // of the oversampling choice through the process call.
     void checkProcessing (PluginInstance& instance, const HostParameters& parameters, CheckReport& report);
+
+    // A host activates the processor from its own thread whenever it likes, also while the plug-in
+    // re-prepares itself on its message thread after a change of the oversampling choice. Repeats
+    // that for the given time; run under ThreadSanitizer it shows whether the two are kept apart.
+    void checkActivationDuringSwitch (PluginInstance& instance, const HostParameters& parameters, double seconds, CheckReport& report);
 
     // At its defaults the chain is a flat gain without delay: checks a rendering of input against it.
     void checkChainAtDefaults (const Signal& input, const Rendering& rendering, double sampleRate, const std::string& what,

@@ -74,7 +74,7 @@ namespace vst3check
         }
     }
 
-    std::optional<ClassId> checkFactory (IPluginFactory& factory, CheckReport& report)
+    std::optional<FactoryClasses> checkFactory (IPluginFactory& factory, CheckReport& report)
     {
         PFactoryInfo factoryInfo;
         const auto answered = factory.getFactoryInfo (&factoryInfo) == kResultOk;
@@ -113,6 +113,6 @@ namespace vst3check
         report.check (controllerClasses.size() <= 1, "the factory has at most one controller class",
                       describe ("found ", controllerClasses.size()));
 
-        return toClassId (effect.cid);
+        return FactoryClasses { toClassId (effect.cid), controllerClasses };
     }
 }

@@ -134,7 +134,7 @@ namespace vst3check
 
     tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
     {
-        restartFlags.fetch_or (flags, std::memory_order_relaxed);
+        restartFlags.fetch_or (flags, std::memory_order_release);
         return kResultOk;
     }
 }

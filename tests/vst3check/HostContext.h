@@ -63,8 +63,10 @@ namespace vst3check
         Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override;
         Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
 
-        // The restart flags requested since the last call, cleared by reading them.
-        Steinberg::int32 takeRestartFlags()     { return restartFlags.exchange (0, std::memory_order_relaxed); }
+        // The restart flags requested since the last call, cleared by reading them. What the
+        // plug-in did before asking for the restart (a new latency) is visible after this call,
+        // as it is to a host that hands the request over to its own thread.
+        Steinberg::int32 takeRestartFlags()     { return restartFlags.exchange (0, std::memory_order_acquire); }
 
     private:
         std::atomic<Steinberg::int32> restartFlags { 0 };

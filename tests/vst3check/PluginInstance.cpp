@@ -4,6 +4,8 @@
 
 #include <pluginterfaces/base/funknown.h>
 
+#include <cstring>
+
 namespace vst3check
 {
     using namespace Steinberg;
@@ -46,6 +48,7 @@ namespace vst3check
 
         TUID controllerClass {};
         const auto hasControllerClass = instance->componentObject->getControllerClassId (controllerClass) == kResultOk;
+        std::memcpy (instance->controllerClass.data(), controllerClass, sizeof (TUID));
         instance->controllerObject = queryInterfaceOf<Vst::IEditController> (instance->componentObject);
         instance->controllerIsComponent = instance->controllerObject != nullptr;
 

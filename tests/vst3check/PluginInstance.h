@@ -9,11 +9,14 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
 namespace vst3check
 {
+    using ClassId = std::array<char, 16>;
+
     // The answer of setComponentState. The SDK's own base controller answers kNotImplemented even
     // where a derived controller has taken the values, and hosts do not act on the answer, so that
     // counts as taken too; whether the values arrived is checked by reading them back.
@@ -41,6 +44,9 @@ namespace vst3check
         Steinberg::Vst::IEditController& controller() const    { return *controllerObject; }
         ComponentHandler& handler() const                      { return *componentHandler; }
 
+        // The class the component names as its controller; all zero when it is its own.
+        const ClassId& getControllerClass() const noexcept     { return controllerClass; }
+
         // Disconnects, terminates and releases both objects, checking the answers.
         void terminate (CheckReport& report);
 
@@ -51,6 +57,7 @@ namespace vst3check
         void tearDown (CheckReport* report);
 
         std::string name;
+        ClassId controllerClass {};
         Steinberg::IPtr<Steinberg::Vst::IComponent> componentObject;
         Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processorObject;
         Steinberg::IPtr<Steinberg::Vst::IEditController> controllerObject;

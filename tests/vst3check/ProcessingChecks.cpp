@@ -99,7 +99,7 @@ namespace vst3check
             report.check (finite, "X16: processing stays finite while the oversampler is switched");
 
             if (noticed)
-                report.check (instance.processor().getLatencySamples() > 0, "X16: after restartComponent (kLatencyChanged) the latency is that of the oversampler",
+                report.check (instance.processor().getLatencySamples() > 0, "X16: after restartComponent (kLatencyChanged) the processor reports the oversampler's latency",
                               describe ("latency ", instance.processor().getLatencySamples()));
             else
                 report.skip ("X16: restartComponent (kLatencyChanged) while processing",
@@ -128,7 +128,7 @@ namespace vst3check
 
             {
                 ProcessingSession session (instance.component(), instance.processor(), checkRate, maximumBlock, report, "X16 reactivated");
-                report.check (instance.processor().getLatencySamples() > 0, "X16 reactivated: the latency is that of the oversampler",
+                report.check (instance.processor().getLatencySamples() > 0, "X16 reactivated: the processor reports the oversampler's latency",
                               describe ("latency ", instance.processor().getLatencySamples()));
 
                 auto change = owned (new ParameterChanges());

@@ -1,13 +1,20 @@
 // Loads a built VST3 bundle the way a Linux host does, through the plain VST3 interfaces, and checks
-// what it promises: factory and classes, buses, processing, parameters, state and teardown. Prints
-// one line per check; exits with 0 when every check passes, 1 when one fails, 2 on bad arguments.
+// what it promises: factory and classes, buses, processing, parameters, state and teardown. With
+// --activation-stress it instead re-activates one instance for that many seconds while the plug-in
+// re-prepares itself. Prints one line per check; exits with 0 when every check passes, 1 when one
+// fails, 2 on bad arguments.
 #include "CheckReport.h"
 #include "Checks.h"
 #include "HostContext.h"
 #include "PluginInstance.h"
 #include "PluginModule.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -16,22 +23,37 @@ namespace
     // Hosts load and unload a module many times in one process; twice shows what survives it.
     constexpr int numRounds = 2;
 
-    void checkInstance (Steinberg::IPluginFactory& factory, const ClassId& componentClass, CheckReport& report)
+    constexpr const char* stressOption = "--activation-stress";
+    constexpr double longestStressSeconds = 600.0;
+
+    using InstanceChecks = std::function<void (PluginInstance&, const HostParameters&, Steinberg::IPluginFactory&,
+                                               const FactoryClasses&, HostApplication&, CheckReport&)>;
+
+    void checkEverything (PluginInstance& instance, const HostParameters& parameters, Steinberg::IPluginFactory& factory,
+                          const FactoryClasses& classes, HostApplication& host, CheckReport& report)
+    {
+        checkBuses (instance, report);
+        checkProcessing (instance, parameters, report);
+        checkState (instance, parameters, factory, classes.effect, host, report);
+    }
+
+    void checkInstance (Steinberg::IPluginFactory& factory, const FactoryClasses& classes, const InstanceChecks& checks, CheckReport& report)
     {
         auto host = Steinberg::owned (new HostApplication());
-        auto instance = PluginInstance::create (factory, componentClass.data(), *host, report, "instance");
+        auto instance = PluginInstance::create (factory, classes.effect.data(), *host, report, "instance");
 
         if (instance == nullptr)
             return;
 
+        report.check (std::find (classes.controllers.begin(), classes.controllers.end(), instance->getControllerClass()) != classes.controllers.end(),
+                      "the component's controller class is the factory's controller class");
+
         const auto parameters = checkParameters (*instance, report);
-        checkBuses (*instance, report);
-        checkProcessing (*instance, parameters, report);
-        checkState (*instance, parameters, factory, componentClass, *host, report);
+        checks (*instance, parameters, factory, classes, *host, report);
         instance->terminate (report);
     }
 
-    void checkRound (const std::string& binary, CheckReport& report)
+    void checkRound (const std::string& binary, const InstanceChecks& checks, CheckReport& report)
     {
         PluginModule module (binary);
 
@@ -46,8 +68,8 @@ namespace
             auto factory = Steinberg::owned (module.getFactory());
 
             if (report.check (factory != nullptr, "GetPluginFactory returns a factory"))
-                if (const auto componentClass = checkFactory (*factory, report))
-                    checkInstance (*factory, *componentClass, report);
+                if (const auto classes = checkFactory (*factory, report))
+                    checkInstance (*factory, *classes, checks, report);
         }
 
         report.check (module.exit(), "ModuleExit succeeds once every object is released");
@@ -57,14 +79,26 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const std::vector<std::string> arguments (argv + 1, argv + argc);
+    const auto stress = arguments.size() == 3 && arguments[0] == stressOption;
+
+    if (arguments.size() != 1 && ! stress)
     {
-        std::cerr << "usage: " << argv[0] << " <path to a .vst3 bundle>\n";
+        std::cerr << "usage: " << argv[0] << " [" << stressOption << " <seconds>] <path to a .vst3 bundle>\n";
+        return 2;
+    }
+
+    const auto stressSeconds = stress ? std::strtod (arguments[1].c_str(), nullptr) : 0.0;
+
+    if (stress && ! (stressSeconds > 0.0 && stressSeconds <= longestStressSeconds))
+    {
+        std::cerr << "error: '" << arguments[1] << "' is not a number of seconds for " << stressOption
+                  << ": expected a number above 0 and at most " << longestStressSeconds << "\n";
         return 2;
     }
 
     std::string error;
-    const auto binary = PluginModule::findBinary (argv[1], error);
+    const auto binary = PluginModule::findBinary (arguments.back(), error);
 
     if (binary.empty())
     {
@@ -74,10 +108,21 @@ int main (int argc, char** argv)
 
     CheckReport report;
 
-    for (int round = 1; round <= numRounds; ++round)
+    if (stress)
     {
-        report.setContext ("round " + std::to_string (round));
-        checkRound (binary, report);
+        checkRound (binary, [stressSeconds] (PluginInstance& instance, const HostParameters& parameters, Steinberg::IPluginFactory&,
+                                             const FactoryClasses&, HostApplication&, CheckReport& stressReport)
+                    {
+                        checkActivationDuringSwitch (instance, parameters, stressSeconds, stressReport);
+                    }, report);
+    }
+    else
+    {
+        for (int round = 1; round <= numRounds; ++round)
+        {
+            report.setContext ("round " + std::to_string (round));
+            checkRound (binary, checkEverything, report);
+        }
     }
 
     report.setContext ({});
