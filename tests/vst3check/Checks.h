@@ -8,7 +8,6 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
