@@ -116,18 +116,7 @@ void VelorinaAudioProcessor::timerCallback()
     }
     else if (tick == tickRebuilding)
     {
-        int latency = 0;
-
-        {
-            // Every plug-in wrapper holds this lock around each block, so no block runs while the
-            // filters, the meters and the oversampler are rebuilt.
-            const juce::ScopedLock blockLock (getCallbackLock());
-            latency = prepareChain (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
-        }
-
-        // Told only once the lock is free: a host may answer a latency change at once by stopping
-        // its audio thread, which would be waiting for this lock.
-        setLatencySamples (latency);
+        prepareToPlay (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
     }
     else if (tick == tickReturningToPath)
     {
@@ -140,7 +129,20 @@ void VelorinaAudioProcessor::timerCallback()
 //==============================================================================
 void VelorinaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    setLatencySamples (prepareChain (sampleRate, samplesPerBlock));
+    int latency = 0;
+
+    {
+        // Every plug-in wrapper holds this lock around each block, so no block runs while the
+        // filters, the meters and the oversampler are rebuilt; it also keeps a host's preparation
+        // apart from the switch's own, which on Linux runs on the framework's timer thread.
+        const juce::ScopedLock blockLock (getCallbackLock());
+        latency = prepareChain (sampleRate, samplesPerBlock);
+    }
+
+    // Told only once the block lock is free: a host may answer a latency change at once by stopping
+    // its audio thread, which would be waiting for that lock.
+    const juce::ScopedLock latencyReportLock (latencyLock);
+    setLatencySamples (latency);
 }
 
 int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock)

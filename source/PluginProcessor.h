@@ -114,6 +114,9 @@ private:
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;
 
+    // A host's preparation and the switch's own may report a latency at the same time.
+    juce::CriticalSection latencyLock;
+
     // What the last prepareToPlay sized the chain for; 0 samples until the first one.
     int preparedBlockSize = 0;
     int preparedChannels = 0;

@@ -36,6 +36,29 @@ namespace
         return DelayMeasurement::bestFittingDelay (input, output, blockStart + blockSize / 2, blockStart + blockSize, maximumDelay);
     }
 
+    // Runs the preparation while another thread is inside a block (holding the callback lock, as
+    // every wrapper does); true when the preparation returned only after that block had finished.
+    template <typename Preparation>
+    bool waitsForABlockInProgress (VelorinaAudioProcessor& processor, Preparation&& prepare)
+    {
+        std::atomic<bool> blockEntered { false }, blockFinished { false };
+        std::thread audioThread ([&]
+        {
+            const juce::ScopedLock blockLock (processor.getCallbackLock());
+            blockEntered = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            blockFinished = true;
+        });
+
+        while (! blockEntered)
+            std::this_thread::yield();
+
+        prepare();
+        const bool waited = blockFinished;
+        audioThread.join();
+        return waited;
+    }
+
     struct Observed
     {
         int delay, reportedLatency, factor;
@@ -252,23 +275,19 @@ TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsi
     tick (processor, rebuildTick - 1);
 
     // The audio thread is inside a block when the rebuild comes due: the rebuild must wait for it.
-    std::atomic<bool> blockEntered { false }, blockFinished { false };
-    std::thread audioThread ([&]
-    {
-        const juce::ScopedLock blockLock (processor.getCallbackLock());
-        blockEntered = true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        blockFinished = true;
-    });
-
-    while (! blockEntered)
-        std::this_thread::yield();
-
-    tick (processor, 1);
-    EXPECT_TRUE (blockFinished) << "the rebuild ran while a block was in progress";
-    audioThread.join();
+    EXPECT_TRUE (waitsForABlockInProgress (processor, [&] { tick (processor, 1); }));
 
     ASSERT_EQ (lockWasFreeWhenTold.size(), 1);
     EXPECT_TRUE (lockWasFreeWhenTold[0]);
     EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (4.0f));
+}
+
+TEST (OversamplingSwitch, AHostsPreparationWaitsForABlockInProgress)
+{
+    // On Linux the switch runs on the framework's timer thread while a host prepares from its own:
+    // both preparations must keep clear of a running block, and so of each other.
+    VelorinaAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    EXPECT_TRUE (waitsForABlockInProgress (processor, [&] { processor.prepareToPlay (sampleRate, blockSize); }));
 }
