@@ -1,3 +1,5 @@
+#include "support/RendererProcess.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -7,33 +9,13 @@
 // velorina-render, run as a child process on real audio files that the tests write and read back.
 namespace
 {
-    constexpr int renderTimeoutMs = 60000;
 
     // The linear path's gain at intensity 0 and 0 dB in and out: the filters' 0.75 times +2.5 dB.
     const double unityPathGain = 0.75 * std::pow (10.0, 2.5 / 20.0);
 
-    struct CommandResult
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
+    using CommandResult = RendererProcess::Result;
 
-    CommandResult runRenderer (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { VELORINA_RENDER_PATH };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-
-        if (! process.start (command))
-            return { -1, "could not start " + command.joinIntoString (" ") };
-
-        CommandResult result;
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (renderTimeoutMs);
-        result.exitCode = (int) process.getExitCode();
-        return result;
-    }
+    CommandResult runRenderer (const juce::StringArray& arguments)  { return RendererProcess::run (arguments); }
 
     // A fresh folder for the running test inside the TMPDIR that ctest gives the suite.
     juce::File makeTestFolder()

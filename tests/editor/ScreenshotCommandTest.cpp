@@ -1,33 +1,18 @@
 #include "EditorTestSupport.h"
+#include "../support/RendererProcess.h"
 
 #include <gtest/gtest.h>
 
 // velorina-render --screenshot, run as a child process; the pictures are read back as PNGs.
 namespace
 {
-    constexpr int timeoutMs = 60000;
-
-    struct Result
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
+    using Result = RendererProcess::Result;
 
     Result screenshot (const juce::StringArray& arguments)
     {
-        juce::StringArray command { VELORINA_RENDER_PATH, "--screenshot" };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-
-        if (! process.start (command))
-            return { -1, "could not start " + command.joinIntoString (" ") };
-
-        Result result;
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (timeoutMs);
-        result.exitCode = (int) process.getExitCode();
-        return result;
+        juce::StringArray withCommand { "--screenshot" };
+        withCommand.addArray (arguments);
+        return RendererProcess::run (withCommand);
     }
 
     class ScreenshotCommandTest  : public ::testing::Test
