@@ -24,10 +24,7 @@ TEST (Bypass, DelaysTheAudioByExactlyTheReportedLatency)
             processor.processBlockBypassed (block, midi);
         }
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (channel, i), i < latency ? 0.0f : input.getSample (channel, i - latency))
-                    << "channel " << channel << ", sample " << i;
+        EXPECT_TRUE (isDelayedCopy (input, output, latency));
     }
 }
 

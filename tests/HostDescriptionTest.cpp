@@ -2,6 +2,7 @@
 #include "HostSession.h"
 #include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 #include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
@@ -295,9 +296,6 @@ TEST (HostSession, HostBypassKeepsTheTrackInTime)
             session.process (block, true);
         }
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < output.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (channel, i), i < latency ? 0.0f : input.getSample (channel, i - latency))
-                    << "channel " << channel << ", sample " << i;
+        EXPECT_TRUE (ProcessorTestSupport::isDelayedCopy (input, output, latency));
     }
 }

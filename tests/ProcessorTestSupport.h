@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 // Small helpers the processor tests share: driving parameters the way a host does, finishing the
@@ -80,5 +82,18 @@ namespace ProcessorTestSupport
             const juce::ScopedLock lock (processor.getCallbackLock());
             processor.processBlock (block, midi);
         }
+    }
+
+    // Whether every channel of the output is the input delayed by exactly the given number of
+    // samples, silence before it, sample for sample.
+    inline ::testing::AssertionResult isDelayedCopy (const juce::AudioBuffer<float>& input,
+                                                     const juce::AudioBuffer<float>& output, int delay)
+    {
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                if (output.getSample (channel, i) != (i < delay ? 0.0f : input.getSample (channel, i - delay)))
+                    return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << " differs";
+
+        return ::testing::AssertionSuccess();
     }
 }

@@ -39,3 +39,16 @@ inline DrawnFrame drawSlider (juce::LookAndFeel& lookAndFeel, juce::Slider& slid
     const auto& drawn = context.images.front();
     return { drawn.image.getPixelAt (0, 0).getRed(), drawn.area };
 }
+
+// The glyphs of the "No Image" text a look-and-feel draws without its strip, in the given colour
+// and integer rectangle.
+inline auto noImageGlyphs (juce::Colour colour, juce::Rectangle<int> area)
+{
+    RecordingGraphicsContext expected;
+    {
+        juce::Graphics g (expected);
+        g.setColour (colour);
+        g.drawFittedText ("No Image", area, juce::Justification::centred, 1, 0.0f);
+    }
+    return expected.glyphs;
+}

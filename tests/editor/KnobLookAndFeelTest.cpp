@@ -107,14 +107,7 @@ TEST_F (KnobLookAndFeelTest, WithoutAStripWritesNoImageInWhiteAtTheRightOfTheAre
     }
 
     // From (0.65 * 100 / 2 + 1, 30) = (33.5, 30) to (68.5, 60), not shifted by the area's origin.
-    RecordingGraphicsContext expected;
-    {
-        juce::Graphics g (expected);
-        g.setColour (juce::Colours::white);
-        g.drawFittedText ("No Image", { 33, 30, 36, 30 }, juce::Justification::centred, 1, 0.0f);
-    }
-
     EXPECT_TRUE (drawn.images.empty());
     ASSERT_FALSE (drawn.glyphs.empty());
-    EXPECT_EQ (drawn.glyphs, expected.glyphs);
+    EXPECT_EQ (drawn.glyphs, noImageGlyphs (juce::Colours::white, { 33, 30, 36, 30 }));
 }

@@ -55,14 +55,7 @@ TEST_F (PeakLedTest, WithoutAStripWritesNoImageInBlack)
     }
 
     // From (0.65 * 40 / 2 + 1, 20) = (14, 20) to (28, 40).
-    RecordingGraphicsContext expected;
-    {
-        juce::Graphics g (expected);
-        g.setColour (juce::Colours::black);
-        g.drawFittedText ("No Image", { 14, 20, 14, 20 }, juce::Justification::centred, 1, 0.0f);
-    }
-
     EXPECT_TRUE (drawn.images.empty());
     ASSERT_FALSE (drawn.glyphs.empty());
-    EXPECT_EQ (drawn.glyphs, expected.glyphs);
+    EXPECT_EQ (drawn.glyphs, noImageGlyphs (juce::Colours::black, { 14, 20, 14, 20 }));
 }
