@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FiniteSamples.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Peak meters in dBFS with an instant rise and a linear fall (a juce::LinearSmoothedValue holding
@@ -16,10 +18,18 @@ namespace LevelMeter
         meter.setCurrentAndTargetValue (floorDb);
     }
 
-    // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence.
+    // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence. Samples
+    // that are not finite do not count: they carry no level, and a meter holding one could not
+    // fall back from it.
     inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples) noexcept
     {
-        return juce::Decibels::gainToDecibels (buffer.getMagnitude (channel, startSample, numSamples), floorDb);
+        if (numSamples <= 0 || buffer.hasBeenCleared())
+            return floorDb;
+
+        const auto* samples = buffer.getReadPointer (channel, startSample);
+        const auto peak = FiniteSamples::allFinite (samples, numSamples) ? buffer.getMagnitude (channel, startSample, numSamples)
+                                                                         : FiniteSamples::finitePeak (samples, numSamples);
+        return juce::Decibels::gainToDecibels (peak, floorDb);
     }
 
     // A louder reading is shown at once; a quieter one starts a fall of the full ramp length from

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ColourFilters.h"
+#include "FiniteSamples.h"
 #include "LevelMeter.h"
 #include "ParameterIDs.h"
 #include "ParameterState.h"
@@ -254,6 +255,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
+    const auto inputIsFinite = FiniteSamples::allFinite (buffer, numInputs, startSample, numSamples);
     takeInputReadings (buffer, startSample, numSamples, stereo, controls.inputDb);
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
@@ -288,6 +290,19 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
 
     takeOutputReadings (buffer, startSample, numSamples, stereo);
     publishMeterLevels();
+
+    // A NaN or an infinity, handed in or grown in the chain, would stay in the filter and
+    // oversampler states for ever; cleared, the next finite block plays normally again.
+    if (! inputIsFinite || ! FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples))
+        clearChainState();
+}
+
+void VelorinaAudioProcessor::clearChainState() noexcept
+{
+    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
+        filter->reset();
+
+    oversampling.reset();
 }
 
 void VelorinaAudioProcessor::saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept

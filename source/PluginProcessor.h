@@ -103,6 +103,7 @@ private:
                              bool stereo) noexcept;
     void updateFilterCoefficients (float colour) noexcept;
     void saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept;
+    void clearChainState() noexcept;
     void rebuildOversampler (float choice, int maximumBlockSize);
     void prepareMeters (double sampleRate) noexcept;
     void publishMeterLevels() noexcept;
