@@ -1,4 +1,7 @@
 #include "WindowSizeFile.h"
+#include "WellFormedUtf8.h"
+
+#include <cstdio>
 
 namespace WindowSizeFile
 {
@@ -42,7 +45,12 @@ namespace WindowSizeFile
 
     void read (const juce::File& file, float& width, float& height)
     {
-        const auto root = juce::XmlDocument (file).getDocumentElement();
+        juce::MemoryBlock contents;
+
+        if (! file.loadFileAsData (contents) || ! WellFormedUtf8::check (contents.getData(), contents.getSize()))
+            return;
+
+        const auto root = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
 
         if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
             return;
@@ -67,9 +75,18 @@ namespace WindowSizeFile
 
     bool write (const juce::File& file, int width, int height)
     {
-        if (! file.existsAsFile() && file.create().failed())
+        if (file.getParentDirectory().createDirectory().failed())
             return false;
 
-        return file.replaceWithText (toText (width, height));
+        // Renamed over the old file in one step: another instance opening its editor meanwhile
+        // reads the old size or the new one, never an empty, partial or missing file. Where a
+        // rename cannot replace a file, the framework's delete-and-move is the fallback.
+        juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+        if (! temporary.getFile().appendText (toText (width, height)))
+            return false;
+
+        return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0
+               || temporary.overwriteTargetFileWithTemporary();
     }
 }

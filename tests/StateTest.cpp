@@ -162,6 +162,18 @@ TEST (State, UnreadableDataChangesNothing)
         truncated.setSize (truncated.getSize() / 2);
     }
 
+    // JUCE's XML reader steps over a multi-byte sequence by its lead byte alone, so a sequence cut
+    // short at the end of the text would make it read past the end.
+    juce::MemoryBlock malformedText;
+    {
+        const char text[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/>\xf0";
+        const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sizeof (text));
+        malformedText.append (&header, 4);
+        malformedText.append (&length, 4);
+        malformedText.append (text, sizeof (text));
+    }
+
     struct Row { const char* what; juce::MemoryBlock data; };
     const Row table[] {
         { "random bytes", randomBytes },
@@ -170,6 +182,7 @@ TEST (State, UnreadableDataChangesNothing)
         { "empty", juce::MemoryBlock() },
         { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>", 48) },
+        { "malformed UTF-8", malformedText },
     };
 
     for (const auto& row : table)

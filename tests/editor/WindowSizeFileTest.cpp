@@ -92,6 +92,19 @@ TEST_F (WindowSizeFileTest, ReadingRules)
     }
 }
 
+// JUCE's XML reader steps over a multi-byte sequence by its lead byte alone: text cut short in
+// the middle of one is not read at all.
+TEST_F (WindowSizeFileTest, MalformedUtf8IsNotRead)
+{
+    const char text[] = "<velorinaConfig><width width=\"640\"/><height height=\"1118\"/>\xe2\x82";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof (text) - 1));
+
+    auto width = 111.0f, height = 222.0f;
+    WindowSizeFile::read (file, width, height);
+    EXPECT_EQ (width, 111.0f);
+    EXPECT_EQ (height, 222.0f);
+}
+
 TEST_F (WindowSizeFileTest, AMissingFileChangesNothing)
 {
     ASSERT_FALSE (file.exists());

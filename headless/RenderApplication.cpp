@@ -1,0 +1,49 @@
+#include "RenderApplication.h"
+#include "CommandLineValues.h"
+#include "Commands.h"
+#include "WellFormedUtf8.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+    // File names and options become juce::Strings, which must hold well-formed UTF-8.
+    bool argumentsAreText (int argc, const char* const argv[])
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            if (! WellFormedUtf8::check (argv[i], std::strlen (argv[i])))
+            {
+                std::cerr << "error: argument " << i << " is not valid UTF-8 text; give file names and options in UTF-8"
+                          << std::endl;
+                return false;
+            }
+        }
+
+        return true;
+    }
+}
+
+int runVelorinaRender (int argc, const char* const argv[])
+{
+    if (! argumentsAreText (argc, argv))
+        return CommandLineValues::usageErrorExitCode;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    // One command per job, each in its own file; the command's option must be the first argument.
+    // A new command registers here with one line, e.g. `application.addCommand (makeDescribeCommand());`
+    juce::ConsoleApplication application;
+    application.addDefaultCommand (makeRenderCommand());
+    application.addCommand (makeDemoCommand());
+    application.addCommand (makeDescribeCommand());
+    application.addCommand (makeScreenshotCommand());
+    application.addCommand (makeHelpCommand (application));
+    application.addVersionCommand ("--version", JucePlugin_Name " " JucePlugin_VersionString);
+
+    return application.findAndRunCommand (juce::ArgumentList (juce::String::fromUTF8 (argv[0]), arguments), true);
+}
