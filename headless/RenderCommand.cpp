@@ -7,7 +7,7 @@ juce::ConsoleApplication::Command makeRenderCommand()
     return { "",
              "IN OUT [flags]",
              "Renders the audio file IN through the processor into OUT (the default command)",
-             CommandLineValues::helpLine ("IN", "a WAV, AIFF, FLAC or Ogg Vorbis file, mono or stereo, at any rate")
+             CommandLineValues::helpLine ("IN", "a WAV, AIFF, FLAC or Ogg Vorbis file, mono or stereo, 1000 to 768000 Hz")
                + RenderJob::describeFlags()
                + "  OUT is time-aligned with IN and as long: the processor's latency is compensated.\n"
                  "  Values are rounded to the control's step. OUT is written through a temporary file\n"

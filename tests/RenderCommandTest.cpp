@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -362,6 +363,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
 
     writeAudio (input, makeSines (2, 4000, 48000.0, 0.5f), 48000.0, 24);
     writeAudio (folder.getChildFile ("three.wav"), juce::AudioBuffer<float> (3, 4000), 48000.0, 16);
+    writeAudio (folder.getChildFile ("slow.wav"), makeSines (1, 400, 500.0, 0.5f), 500.0, 16);
     folder.getChildFile ("garbage.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("a-file").replaceWithText ("a plain file");
     ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), true));
@@ -384,6 +386,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
         { "three channels",     arguments ({ path ("three.wav"), out }),                   1, "has 3 channels; only mono and stereo" },
+        { "rate too low",       arguments ({ path ("slow.wav"), out }),                    1, "has a sample rate of 500 Hz; accepted: 1000 to 768000 Hz" },
         { "unknown format",     arguments ({ in, path ("out.mp3") }),                      2, "unknown output format \".mp3\"; accepted extensions: .wav, .aif, .aiff, .flac" },
         { "unknown flag",       arguments ({ in, out, "--drive", "3" }),                   2, "unknown option --drive; accepted: --input," },
         { "flag without value", arguments ({ in, out, "--output" }),                       2, "--output needs a value" },
@@ -421,6 +424,66 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         const auto filesAfter = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
         EXPECT_EQ (filesAfter.size(), filesBefore.size()) << "a file was left behind or removed";
     }
+}
+
+// A truncated WAV or AIFF file still claims the whole length in its header; past its data a reader
+// hands out silence, so the render would run on for as long as the damaged header says.
+TEST (RenderCommand, ATruncatedInputRendersTheSamplesItHolds)
+{
+    struct Claim { const char* chunk; int offsetInChunk; bool bigEndian; };
+    struct Case { const char* extension; std::vector<Claim> claims; };
+
+    // The length fields a damaged header overstates: the WAV's data size; the AIFF's frame count
+    // and sound-data size.
+    const Case cases[] {
+        { ".wav",  { { "data", 4, false } } },
+        { ".aiff", { { "COMM", 10, true }, { "SSND", 4, true } } },
+    };
+
+    const auto folder = makeTestFolder();
+    const auto length = 4000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.extension);
+        const auto input = folder.getChildFile (juce::String ("truncated") + c.extension);
+        const auto output = folder.getChildFile ("out.wav");
+        writeAudio (input, makeSines (2, length, 48000.0, 0.5f), 48000.0, 16);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (input.loadFileAsData (bytes));
+        auto* begin = static_cast<char*> (bytes.getData());
+
+        for (const auto& claim : c.claims)
+        {
+            const auto chunk = std::search (begin, begin + bytes.getSize(), claim.chunk, claim.chunk + 4) - begin;
+            ASSERT_LT (chunk, (std::ptrdiff_t) bytes.getSize());
+            const juce::uint32 huge = 0x7ffffff0;
+            const auto stored = claim.bigEndian ? juce::ByteOrder::swapIfLittleEndian (huge) : juce::ByteOrder::swapIfBigEndian (huge);
+            bytes.copyFrom (&stored, chunk + claim.offsetInChunk, sizeof (stored));
+        }
+
+        ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName() }));
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("holds 4000 samples but its header claims")) << result.output;
+        EXPECT_EQ (readAudio (output).audio.getNumSamples(), length);
+    }
+}
+
+// A file name in another encoding (here a lone Latin-1 byte) is refused before it becomes a string:
+// JUCE's strings assume well-formed UTF-8 and would read past the end of such a name.
+TEST (RenderCommand, RefusesAnArgumentThatIsNotUtf8)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "exec \"$0\" \"$(printf 'caf\\351.wav')\" out.wav",
+                                                    VELORINA_RENDER_PATH }));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (RendererProcess::timeoutMs);
+
+    EXPECT_EQ (process.getExitCode(), 2u) << output;
+    EXPECT_TRUE (output.contains ("error: argument 1 is not valid UTF-8 text")) << output;
 }
 
 TEST (RenderCommand, DemoWritesAFewSecondsOfStereoAndCanRunAgain)
