@@ -3,3 +3,20 @@ if(VELORINA_TSAN)
     add_compile_options(-fsanitize=thread -g -O1)
     add_link_options(-fsanitize=thread)
 endif()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer for the whole suite. Undefined behaviour stays
+# recoverable so that UBSAN_OPTIONS can name suppressions; halt_on_error makes every report fatal.
+if(VELORINA_ASAN)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g -O1)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# libFuzzer: every target is instrumented for coverage so that the fuzzers learn from JUCE's parsers
+# and the processor; only the fuzz targets link the fuzzer's own main.
+if(VELORINA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VELORINA_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+    endif()
+
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
