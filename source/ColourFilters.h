@@ -12,6 +12,11 @@ namespace ColourFilters
     inline constexpr float cornerAtUnitColour = 400.0f;
     inline constexpr float lowestCorner = 20.0f;
     inline constexpr double highestCornerPerSampleRate = 0.45;
+
+    // Single-precision shelves whose corner lies much further below the rate put their poles so
+    // close to z = 1 that rounding moves them onto or beyond it (40 Hz at 768 kHz rings up without
+    // end), so at the highest rates the lowest corner rises with the rate.
+    inline constexpr double lowestCornerPerSampleRate = 1.0 / 5000.0;
     inline constexpr float shelfQ = 0.5f;
     inline constexpr float liftGain = 1.5f;
     inline constexpr float cutGain = 0.5f;
@@ -20,7 +25,8 @@ namespace ColourFilters
     inline float cornerFrequency (float colour, double sampleRate) noexcept
     {
         const auto highestCorner = static_cast<float> (highestCornerPerSampleRate * sampleRate);
-        return juce::jmin (highestCorner, juce::jmax (lowestCorner, cornerAtUnitColour * colour));
+        const auto lowest = juce::jmax (lowestCorner, static_cast<float> (lowestCornerPerSampleRate * sampleRate));
+        return juce::jmin (highestCorner, juce::jmax (lowest, cornerAtUnitColour * colour));
     }
 
     inline std::array<float, 6> preHighShelf (double sampleRate, float corner)   { return Design::makeHighShelf (sampleRate, corner, shelfQ, liftGain); }
