@@ -9,6 +9,8 @@
 // What one 512-sample stereo block at 48 kHz costs the processor, next to the least any
 // implementation of this chain must spend: the same oversampler up and down, one arctangent of the
 // driven signal per oversampled sample and the four shelving filters. Arguments: the oversampling choice 1 to 4.
+// A decaying tail (one loud block, then silence while the filter and oversampler states die away
+// through the range where floats turn denormal) is measured beside the steady input.
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -46,6 +48,21 @@ namespace
         return choice > 1.0f ? static_cast<int> (choice) : 0;
     }
 
+    // Blocks per cycle of the decaying tail: one loud block and 0.68 s of silence after it.
+    constexpr int tailCycleBlocks = 64;
+
+    void prepareForBenchmark (VelorinaAudioProcessor& processor, float choice)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        setParameter (processor, ParameterIDs::intensity, 100.0f);
+        setParameter (processor, ParameterIDs::saturation, drive);
+        setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
+        setParameter (processor, ParameterIDs::oversampling, choice);
+
+        for (int tick = 0; tick < switchSequenceTicks; ++tick)
+            processor.timerCallback();
+    }
+
     void setItemsProcessed (benchmark::State& state)
     {
         state.SetItemsProcessed (static_cast<int64_t> (state.iterations()) * blockSize);
@@ -54,16 +71,8 @@ namespace
 
 static void BM_ProcessBlock (benchmark::State& state)
 {
-    const auto choice = static_cast<float> (state.range (0));
     VelorinaAudioProcessor processor;
-    processor.prepareToPlay (sampleRate, blockSize);
-    setParameter (processor, ParameterIDs::intensity, 100.0f);
-    setParameter (processor, ParameterIDs::saturation, drive);
-    setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
-    setParameter (processor, ParameterIDs::oversampling, choice);
-
-    for (int tick = 0; tick < switchSequenceTicks; ++tick)
-        processor.timerCallback();
+    prepareForBenchmark (processor, static_cast<float> (state.range (0)));
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
@@ -74,6 +83,32 @@ static void BM_ProcessBlock (benchmark::State& state)
         copyInto (buffer, input);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setItemsProcessed (state);
+}
+
+static void BM_ProcessBlockDecayingTail (benchmark::State& state)
+{
+    VelorinaAudioProcessor processor;
+    prepareForBenchmark (processor, static_cast<float> (state.range (0)));
+
+    // Twice full scale, so that the tail starts from the loudest the curve and the filters give.
+    auto loud = makeInput();
+    loud.applyGain (2.0f);
+    juce::AudioBuffer<float> silence (numChannels, blockSize);
+    silence.clear();
+
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    int blockInCycle = 0;
+
+    for (auto _ : state)
+    {
+        copyInto (buffer, blockInCycle == 0 ? loud : silence);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        blockInCycle = (blockInCycle + 1) % tailCycleBlocks;
     }
 
     setItemsProcessed (state);
@@ -143,4 +178,5 @@ static void BM_Floor (benchmark::State& state)
 }
 
 BENCHMARK (BM_ProcessBlock)->DenseRange (1, 4);
+BENCHMARK (BM_ProcessBlockDecayingTail)->Arg (1)->Arg (4);
 BENCHMARK (BM_Floor)->DenseRange (1, 4);
