@@ -1,5 +1,6 @@
 #include "WindowSizeFile.h"
 #include "WellFormedUtf8.h"
+#include "XmlNesting.h"
 
 #include <cstdio>
 
@@ -47,7 +48,9 @@ namespace WindowSizeFile
     {
         juce::MemoryBlock contents;
 
-        if (! file.loadFileAsData (contents) || ! WellFormedUtf8::check (contents.getData(), contents.getSize()))
+        if (! file.loadFileAsData (contents)
+             || ! WellFormedUtf8::check (contents.getData(), contents.getSize())
+             || ! XmlNesting::isWithinLimit (static_cast<const char*> (contents.getData()), contents.getSize()))
             return;
 
         const auto root = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));

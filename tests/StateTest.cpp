@@ -174,6 +174,17 @@ TEST (State, UnreadableDataChangesNothing)
         malformedText.append (text, sizeof (text));
     }
 
+    // JUCE's XML reader recurses once per level: this would overflow the stack.
+    juce::MemoryBlock nestedDeep;
+    {
+        const auto text = "<Foo>" + juce::String::repeatedString ("<a>", 100000);
+        const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
+        nestedDeep.append (&header, 4);
+        nestedDeep.append (&length, 4);
+        nestedDeep.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
     struct Row { const char* what; juce::MemoryBlock data; };
     const Row table[] {
         { "random bytes", randomBytes },
@@ -183,6 +194,7 @@ TEST (State, UnreadableDataChangesNothing)
         { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>", 48) },
         { "malformed UTF-8", malformedText },
+        { "nested 100000 deep", nestedDeep },
     };
 
     for (const auto& row : table)

@@ -1,0 +1,120 @@
+#include "XmlNesting.h"
+
+#include <cstring>
+
+namespace XmlNesting
+{
+    namespace
+    {
+        bool startsWith (const char* text, size_t position, size_t numBytes, const char* prefix) noexcept
+        {
+            const auto length = std::strlen (prefix);
+            return numBytes - position >= length && std::memcmp (text + position, prefix, length) == 0;
+        }
+
+        // The position just past the first `terminator` at or after `from`, or the end.
+        size_t skipPast (const char* text, size_t from, size_t numBytes, const char* terminator) noexcept
+        {
+            const auto length = std::strlen (terminator);
+
+            for (auto i = from; i + length <= numBytes; ++i)
+                if (std::memcmp (text + i, terminator, length) == 0)
+                    return i + length;
+
+            return numBytes;
+        }
+
+        // The document type's internal subset nests angle brackets; the reader skips it by counting them.
+        size_t skipDocumentType (const char* text, size_t from, size_t numBytes) noexcept
+        {
+            auto open = 1;
+
+            for (auto i = from; i < numBytes; ++i)
+            {
+                if (text[i] == '<')
+                    ++open;
+                else if (text[i] == '>' && --open == 0)
+                    return i + 1;
+            }
+
+            return numBytes;
+        }
+
+        // From just after a tag's name to just past its '>', over quoted attribute values; tells
+        // whether the tag closes itself ("/>").
+        size_t skipTag (const char* text, size_t from, size_t numBytes, bool& closesItself) noexcept
+        {
+            char quote = 0;
+
+            for (auto i = from; i < numBytes; ++i)
+            {
+                const auto c = text[i];
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    closesItself = i > from && text[i - 1] == '/';
+                    return i + 1;
+                }
+            }
+
+            closesItself = false;
+            return numBytes;
+        }
+    }
+
+    bool isWithinLimit (const char* text, size_t numBytes) noexcept
+    {
+        auto depth = 0;
+
+        for (size_t i = 0; i < numBytes;)
+        {
+            if (text[i] != '<')
+            {
+                ++i;
+            }
+            else if (startsWith (text, i, numBytes, "<!--"))
+            {
+                i = skipPast (text, i + 4, numBytes, "-->");
+            }
+            else if (startsWith (text, i, numBytes, "<![CDATA["))
+            {
+                i = skipPast (text, i + 9, numBytes, "]]>");
+            }
+            else if (startsWith (text, i, numBytes, "<?"))
+            {
+                i = skipPast (text, i + 2, numBytes, "?>");
+            }
+            else if (startsWith (text, i, numBytes, "<!"))
+            {
+                i = skipDocumentType (text, i + 2, numBytes);
+            }
+            else if (startsWith (text, i, numBytes, "</"))
+            {
+                depth = depth > 0 ? depth - 1 : 0;
+                i = skipPast (text, i + 2, numBytes, ">");
+            }
+            else
+            {
+                if (++depth > maximumDepth)
+                    return false;
+
+                auto closesItself = false;
+                i = skipTag (text, i + 1, numBytes, closesItself);
+
+                if (closesItself)
+                    --depth;
+            }
+        }
+
+        return true;
+    }
+}
