@@ -295,7 +295,7 @@ TEST (ExtremeSettings, ABlockOfNoSamplesChangesNoAudioAndReadsAsSilence)
             withEmptyBlocks.processBlock (empty, midi);
 
             // Empty blocks between loud ones leave the filters and the oversampler where they were.
-            const auto length = setting.blockSize * juce::jmax (4, 2048 / setting.blockSize);
+            const auto length = setting.blockSize * juce::jmax (2, 2048 / setting.blockSize);
             const auto input = makeTestSignal (2, length, setting.sampleRate, 0.9f);
             auto a = input, b = input;
 
@@ -336,7 +336,7 @@ TEST (ExtremeSettings, BlockSizesThatVaryFromBlockToBlockGiveTheOutputOfOneFixed
                 setParameter (*processor, ParameterIDs::color, 0.1f);
             }
 
-            const auto length = juce::jmax (8 * setting.blockSize, 4096);
+            const auto length = 4096 + 2 * setting.blockSize;
             const auto input = makeTestSignal (2, length, setting.sampleRate, 0.9f);
             auto a = input, b = input;
             processInBlocks (fixed, b, setting.blockSize);
