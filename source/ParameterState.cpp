@@ -1,6 +1,5 @@
 #include "ParameterState.h"
-#include "WellFormedUtf8.h"
-#include "XmlNesting.h"
+#include "SafeXmlText.h"
 
 #include <algorithm>
 #include <locale>
@@ -58,7 +57,7 @@ namespace ParameterState
     void restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
         // The document follows an 8-byte header, a tag and the text's length in bytes; the text that
-        // length marks out must be well-formed and not nested too deep, or the state is not read at all.
+        // length marks out must be safe to parse, or the state is not read at all.
         constexpr int headerBytes = 8;
 
         if (data == nullptr || sizeInBytes <= headerBytes)
@@ -67,8 +66,7 @@ namespace ParameterState
         const auto* text = static_cast<const char*> (data) + headerBytes;
         const auto textLength = juce::jmin (sizeInBytes - headerBytes, (int) juce::ByteOrder::littleEndianInt (text - 4));
 
-        if (textLength > 0 && ! (WellFormedUtf8::check (text, (size_t) textLength)
-                                  && XmlNesting::isWithinLimit (text, (size_t) textLength)))
+        if (textLength > 0 && ! SafeXmlText::isSafeToParse (text, (size_t) textLength))
             return;
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -1,6 +1,5 @@
 #include "WindowSizeFile.h"
-#include "WellFormedUtf8.h"
-#include "XmlNesting.h"
+#include "SafeXmlText.h"
 
 #include <cstdio>
 
@@ -49,8 +48,7 @@ namespace WindowSizeFile
         juce::MemoryBlock contents;
 
         if (! file.loadFileAsData (contents)
-             || ! WellFormedUtf8::check (contents.getData(), contents.getSize())
-             || ! XmlNesting::isWithinLimit (static_cast<const char*> (contents.getData()), contents.getSize()))
+             || ! SafeXmlText::isSafeToParse (static_cast<const char*> (contents.getData()), contents.getSize()))
             return;
 
         const auto root = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));

@@ -174,16 +174,18 @@ TEST (State, UnreadableDataChangesNothing)
         malformedText.append (text, sizeof (text));
     }
 
-    // JUCE's XML reader recurses once per level: this would overflow the stack.
-    juce::MemoryBlock nestedDeep;
+    // JUCE's XML reader recurses once per level (this would overflow the stack) and loops for ever
+    // on an instruction followed by text inside an element.
+    const auto stateText = [] (const juce::String& text)
     {
-        const auto text = "<Foo>" + juce::String::repeatedString ("<a>", 100000);
+        juce::MemoryBlock block;
         const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
         const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
-        nestedDeep.append (&header, 4);
-        nestedDeep.append (&length, 4);
-        nestedDeep.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
+        block.append (&header, 4);
+        block.append (&length, 4);
+        block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return block;
+    };
 
     struct Row { const char* what; juce::MemoryBlock data; };
     const Row table[] {
@@ -194,7 +196,8 @@ TEST (State, UnreadableDataChangesNothing)
         { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
         { "plain text", juce::MemoryBlock ("<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>", 48) },
         { "malformed UTF-8", malformedText },
-        { "nested 100000 deep", nestedDeep },
+        { "nested 100000 deep", stateText ("<Foo>" + juce::String::repeatedString ("<a>", 100000)) },
+        { "instruction in content", stateText ("<Foo><PARAM id=\"saturation\" value=\"9\"/><?x?>text</Foo>") },
     };
 
     for (const auto& row : table)

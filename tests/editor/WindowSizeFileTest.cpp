@@ -76,6 +76,7 @@ TEST_F (WindowSizeFileTest, ReadingRules)
         { "space, sign and junk",     document ("velorinaConfig", "<width width=\"  -42px\"/><height height=\"+7 9\"/>"), -42, 7 },
         { "beyond any window",        document ("velorinaConfig", "<width width=\"99999999999\"/><height height=\"-99999999999\"/>"), limit, -limit },
         { "not well-formed",          header + "<velorinaConfig><width width=\"600\"/>", keptWidth, keptHeight },
+        { "instruction in content",   document ("velorinaConfig", "<width width=\"600\"/><?x?>text"), keptWidth, keptHeight },
         { "nested too deep",          document ("velorinaConfig", "<width width=\"600\"/>" + juce::String::repeatedString ("<a>", 100)
                                                                     + juce::String::repeatedString ("</a>", 100)), keptWidth, keptHeight },
         { "empty file",               juce::String(), keptWidth, keptHeight },

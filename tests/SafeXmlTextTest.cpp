@@ -1,4 +1,4 @@
-#include "XmlNesting.h"
+#include "SafeXmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +15,34 @@ namespace
 
         return result;
     }
+
+    bool isSafe (const std::string& text)
+    {
+        return SafeXmlText::isSafeToParse (text.data(), text.size());
+    }
 }
 
-// The depth must be an upper bound of what JUCE's reader descends: nothing a comment, a CDATA
-// section, the document type or an attribute value holds may lower it.
-TEST (XmlNesting, MeasuresTheDepthTheReaderWouldDescend)
+// What the plug-in writes must pass; each way found to crash or hang JUCE's reader must not.
+TEST (SafeXmlText, RefusesWhatWouldCrashOrHangTheReader)
 {
-    const auto limit = XmlNesting::maximumDepth;
+    const auto limit = SafeXmlText::maximumDepth;
 
-    struct Case { const char* what; std::string text; bool withinLimit; };
+    struct Case { const char* what; std::string text; bool safe; };
 
     const Case cases[] {
-        { "a stored state",              "<?xml version=\"1.0\"?><Foo><PARAM id=\"saturation\" value=\"1\"/><PARAM id=\"color\" value=\"1\"/></Foo>", true },
+        { "a stored state",              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Foo><PARAM id=\"saturation\" value=\"1\"/><PARAM id=\"color\" value=\"1\"/></Foo>", true },
+        { "comments and CDATA",          "<!-- a <b> --><Foo><![CDATA[ <a> ]]><!-- </Foo> --></Foo>", true },
+        { "non-ASCII text",              "<Foo name=\"caf\xc3\xa9\"/>", true },
+        { "a cut multi-byte sequence",   "<Foo>\xf0", false },
+        { "a stray continuation byte",   "<Foo>\x80</Foo>", false },
+        { "a document type",             "<!DOCTYPE Foo [<!ENTITY a \"<b>&a;</b>\">]><Foo>&a;</Foo>", false },
+        { "an instruction in content",   "<Foo><?x?>text</Foo>", false },
         { "deepest allowed",             repeated ("<a>", limit) + repeated ("</a>", limit), true },
         { "one level too deep",          repeated ("<a>", limit + 1), false },
         { "a hundred thousand deep",     repeated ("<a>", 100000), false },
         { "many siblings",               "<Foo>" + repeated ("<PARAM id=\"x\"/>", 40000) + repeated ("<b></b>", 1000) + "</Foo>", true },
         { "closes hidden in a comment",  repeated ("<a>", 60) + "<!-- " + repeated ("</a>", 60) + " -->" + repeated ("<a>", 10), false },
         { "closes hidden in CDATA",      repeated ("<a>", 60) + "<![CDATA[" + repeated ("</a>", 60) + "]]>" + repeated ("<a>", 10), false },
-        { "closes hidden in a doctype",  "<!DOCTYPE a [ <!ENTITY e \"" + repeated ("</a>", 60) + "\"> ]>" + repeated ("<a>", limit + 1), false },
         { "self-closing in a value",     repeated ("<a x=\"/>\" y='>'>", limit + 1), false },
         { "open tags in a value",        "<a x=\"" + repeated ("<a>", 100) + "\"/>", true },
     };
@@ -41,6 +50,6 @@ TEST (XmlNesting, MeasuresTheDepthTheReaderWouldDescend)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (XmlNesting::isWithinLimit (c.text.data(), c.text.size()), c.withinLimit);
+        EXPECT_EQ (isSafe (c.text), c.safe);
     }
 }

@@ -1,8 +1,9 @@
-#include "XmlNesting.h"
+#include "SafeXmlText.h"
+#include "WellFormedUtf8.h"
 
 #include <cstring>
 
-namespace XmlNesting
+namespace SafeXmlText
 {
     namespace
     {
@@ -20,22 +21,6 @@ namespace XmlNesting
             for (auto i = from; i + length <= numBytes; ++i)
                 if (std::memcmp (text + i, terminator, length) == 0)
                     return i + length;
-
-            return numBytes;
-        }
-
-        // The document type's internal subset nests angle brackets; the reader skips it by counting them.
-        size_t skipDocumentType (const char* text, size_t from, size_t numBytes) noexcept
-        {
-            auto open = 1;
-
-            for (auto i = from; i < numBytes; ++i)
-            {
-                if (text[i] == '<')
-                    ++open;
-                else if (text[i] == '>' && --open == 0)
-                    return i + 1;
-            }
 
             return numBytes;
         }
@@ -71,8 +56,11 @@ namespace XmlNesting
         }
     }
 
-    bool isWithinLimit (const char* text, size_t numBytes) noexcept
+    bool isSafeToParse (const char* text, size_t numBytes) noexcept
     {
+        if (! WellFormedUtf8::check (text, numBytes))
+            return false;
+
         auto depth = 0;
 
         for (size_t i = 0; i < numBytes;)
@@ -89,13 +77,16 @@ namespace XmlNesting
             {
                 i = skipPast (text, i + 9, numBytes, "]]>");
             }
-            else if (startsWith (text, i, numBytes, "<?"))
-            {
-                i = skipPast (text, i + 2, numBytes, "?>");
-            }
             else if (startsWith (text, i, numBytes, "<!"))
             {
-                i = skipDocumentType (text, i + 2, numBytes);
+                return false;   // a document type, whose entities the reader would expand
+            }
+            else if (startsWith (text, i, numBytes, "<?"))
+            {
+                if (depth > 0)
+                    return false;
+
+                i = skipPast (text, i + 2, numBytes, "?>");
             }
             else if (startsWith (text, i, numBytes, "</"))
             {
