@@ -2,110 +2,217 @@
 #include "WellFormedUtf8.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace SafeXmlText
 {
     namespace
     {
-        bool startsWith (const char* text, size_t position, size_t numBytes, const char* prefix) noexcept
+        // A recursive-descent check of the plain form; every failure returns false at once.
+        class PlainXmlReader
         {
-            const auto length = std::strlen (prefix);
-            return numBytes - position >= length && std::memcmp (text + position, prefix, length) == 0;
-        }
+        public:
+            PlainXmlReader (const char* textToRead, size_t numBytes) noexcept
+                : text (textToRead), end (textToRead + numBytes) {}
 
-        // The position just past the first `terminator` at or after `from`, or the end.
-        size_t skipPast (const char* text, size_t from, size_t numBytes, const char* terminator) noexcept
-        {
-            const auto length = std::strlen (terminator);
-
-            for (auto i = from; i + length <= numBytes; ++i)
-                if (std::memcmp (text + i, terminator, length) == 0)
-                    return i + length;
-
-            return numBytes;
-        }
-
-        // From just after a tag's name to just past its '>', over quoted attribute values; tells
-        // whether the tag closes itself ("/>").
-        size_t skipTag (const char* text, size_t from, size_t numBytes, bool& closesItself) noexcept
-        {
-            char quote = 0;
-
-            for (auto i = from; i < numBytes; ++i)
+            bool readDocument() noexcept
             {
-                const auto c = text[i];
+                skip ("\xef\xbb\xbf");
 
-                if (quote != 0)
+                if (skip ("<?xml") && ! readDeclaration())
+                    return false;
+
+                skipSpace();
+
+                if (! readElement (1))
+                    return false;
+
+                skipSpace();
+                return text == end;
+            }
+
+        private:
+            static bool isNameChar (char c) noexcept
+            {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                    || c == '_' || c == '-' || c == ':' || c == '.';
+            }
+
+            static bool isSpace (char c) noexcept   { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+            bool startsWith (const char* prefix) const noexcept
+            {
+                const auto length = std::strlen (prefix);
+                return (size_t) (end - text) >= length && std::memcmp (text, prefix, length) == 0;
+            }
+
+            bool skip (const char* prefix) noexcept
+            {
+                if (! startsWith (prefix))
+                    return false;
+
+                text += std::strlen (prefix);
+                return true;
+            }
+
+            // The rest of the XML declaration, up to "?>", with no markup inside.
+            bool readDeclaration() noexcept
+            {
+                for (; text < end && *text != '<'; ++text)
+                    if (skip ("?>"))
+                        return true;
+
+                return false;
+            }
+
+            void skipSpace() noexcept
+            {
+                while (text < end && isSpace (*text))
+                    ++text;
+            }
+
+            bool readName (const char*& nameStart, size_t& nameLength) noexcept
+            {
+                nameStart = text;
+
+                while (text < end && isNameChar (*text))
+                    ++text;
+
+                nameLength = (size_t) (text - nameStart);
+                return nameLength > 0;
+            }
+
+            // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#N;" or "&#xN;".
+            bool readReference() noexcept
+            {
+                for (auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+                    if (skip (entity))
+                        return true;
+
+                if (! skip ("&#"))
+                    return false;
+
+                const auto hex = skip ("x");
+                const auto* digitsStart = text;
+
+                while (text < end && ((*text >= '0' && *text <= '9')
+                                       || (hex && ((*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F')))))
+                    ++text;
+
+                return text > digitsStart && text - digitsStart <= 8 && skip (";");
+            }
+
+            // Characters up to (not including) the given stop character; '<' and NUL never.
+            bool readCharacters (char stop) noexcept
+            {
+                while (text < end && *text != stop)
                 {
-                    if (c == quote)
-                        quote = 0;
+                    if (*text == '<' || *text == '\0')
+                        return false;
+
+                    if (*text == '&')
+                    {
+                        if (! readReference())
+                            return false;
+                    }
+                    else
+                    {
+                        ++text;
+                    }
                 }
-                else if (c == '"' || c == '\'')
+
+                return true;
+            }
+
+            bool readAttribute() noexcept
+            {
+                const char* name;
+                size_t nameLength;
+
+                if (! readName (name, nameLength))
+                    return false;
+
+                skipSpace();
+
+                if (! skip ("="))
+                    return false;
+
+                skipSpace();
+
+                if (text == end || (*text != '"' && *text != '\''))
+                    return false;
+
+                const auto quote = *text++;
+                return readCharacters (quote) && skip (quote == '"' ? "\"" : "'");
+            }
+
+            bool readElement (int depth) noexcept
+            {
+                if (depth > maximumDepth || ! skip ("<"))
+                    return false;
+
+                const char* name;
+                size_t nameLength;
+
+                if (! readName (name, nameLength))
+                    return false;
+
+                for (;;)
                 {
-                    quote = c;
+                    const auto* beforeSpace = text;
+                    skipSpace();
+
+                    if (skip ("/>"))
+                        return true;
+
+                    if (skip (">"))
+                        break;
+
+                    if (text == beforeSpace || ! readAttribute())
+                        return false;
                 }
-                else if (c == '>')
+
+                if (! readContent (depth) || ! skip ("</"))
+                    return false;
+
+                const char* closingName;
+                size_t closingNameLength;
+
+                if (! readName (closingName, closingNameLength) || closingNameLength != nameLength
+                     || std::memcmp (closingName, name, nameLength) != 0)
+                    return false;
+
+                skipSpace();
+                return skip (">");
+            }
+
+            // Text and elements, up to the closing tag.
+            bool readContent (int depth) noexcept
+            {
+                for (;;)
                 {
-                    closesItself = i > from && text[i - 1] == '/';
-                    return i + 1;
+                    if (! readCharacters ('<') || text == end)
+                        return false;
+
+                    if (startsWith ("</"))
+                        return true;
+
+                    if (! readElement (depth + 1))
+                        return false;
                 }
             }
 
-            closesItself = false;
-            return numBytes;
-        }
+            const char* text;
+            const char* const end;
+        };
     }
 
     bool isSafeToParse (const char* text, size_t numBytes) noexcept
     {
-        if (! WellFormedUtf8::check (text, numBytes))
-            return false;
+        // JUCE's string of the text ends at its first NUL, as the stored state's terminator does.
+        const auto* firstNul = static_cast<const char*> (std::memchr (text, 0, numBytes));
+        const auto textBytes = firstNul != nullptr ? (size_t) (firstNul - text) : numBytes;
 
-        auto depth = 0;
-
-        for (size_t i = 0; i < numBytes;)
-        {
-            if (text[i] != '<')
-            {
-                ++i;
-            }
-            else if (startsWith (text, i, numBytes, "<!--"))
-            {
-                i = skipPast (text, i + 4, numBytes, "-->");
-            }
-            else if (startsWith (text, i, numBytes, "<![CDATA["))
-            {
-                i = skipPast (text, i + 9, numBytes, "]]>");
-            }
-            else if (startsWith (text, i, numBytes, "<!"))
-            {
-                return false;   // a document type, whose entities the reader would expand
-            }
-            else if (startsWith (text, i, numBytes, "<?"))
-            {
-                if (depth > 0)
-                    return false;
-
-                i = skipPast (text, i + 2, numBytes, "?>");
-            }
-            else if (startsWith (text, i, numBytes, "</"))
-            {
-                depth = depth > 0 ? depth - 1 : 0;
-                i = skipPast (text, i + 2, numBytes, ">");
-            }
-            else
-            {
-                if (++depth > maximumDepth)
-                    return false;
-
-                auto closesItself = false;
-                i = skipTag (text, i + 1, numBytes, closesItself);
-
-                if (closesItself)
-                    --depth;
-            }
-        }
-
-        return true;
+        return WellFormedUtf8::check (text, numBytes) && PlainXmlReader (text, textBytes).readDocument();
     }
 }

@@ -187,6 +187,8 @@ TEST (State, UnreadableDataChangesNothing)
         return block;
     };
 
+    const char plainText[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>";
+
     struct Row { const char* what; juce::MemoryBlock data; };
     const Row table[] {
         { "random bytes", randomBytes },
@@ -194,7 +196,7 @@ TEST (State, UnreadableDataChangesNothing)
         { "truncated", truncated },
         { "empty", juce::MemoryBlock() },
         { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
-        { "plain text", juce::MemoryBlock ("<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>", 48) },
+        { "plain text", juce::MemoryBlock (plainText, sizeof (plainText) - 1) },
         { "malformed UTF-8", malformedText },
         { "nested 100000 deep", stateText ("<Foo>" + juce::String::repeatedString ("<a>", 100000)) },
         { "instruction in content", stateText ("<Foo><PARAM id=\"saturation\" value=\"9\"/><?x?>text</Foo>") },
