@@ -209,6 +209,9 @@ namespace SafeXmlText
 
     bool isSafeToParse (const char* text, size_t numBytes) noexcept
     {
+        if (text == nullptr || numBytes == 0)
+            return false;
+
         // JUCE's string of the text ends at its first NUL, as the stored state's terminator does.
         const auto* firstNul = static_cast<const char*> (std::memchr (text, 0, numBytes));
         const auto textBytes = firstNul != nullptr ? (size_t) (firstNul - text) : numBytes;

@@ -35,6 +35,7 @@ TEST (SafeXmlText, AcceptsOnlyThePlainFormThePlugInWrites)
         { "a window-size file",          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<velorinaConfig>\r\n  <width width=\"600\"/>\r\n</velorinaConfig >\r\n", true },
         { "text, entities, non-ASCII",   "\xef\xbb\xbf<Foo name=\"caf\xc3\xa9 &amp; &#60;\">a &lt; b &#x3C; c</Foo>", true },
         { "the terminator ends the text", std::string ("<Foo/>\0<<garbage", 17), true },
+        { "nothing",                     "", false },
         { "a cut multi-byte sequence",   "<Foo>\xf0", false },
         { "a stray continuation byte",   "<Foo>\x80</Foo>", false },
         { "a document type",             "<!DOCTYPE Foo [<!ENTITY a \"<b>&a;</b>\">]><Foo>&a;</Foo>", false },
