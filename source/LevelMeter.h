@@ -20,15 +20,15 @@ namespace LevelMeter
 
     // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence. Samples
     // that are not finite do not count: they carry no level, and a meter holding one could not
-    // fall back from it.
-    inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples) noexcept
+    // fall back from it. The caller tells whether the samples are all finite, as it checks anyway.
+    inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples,
+                              bool samplesAreFinite) noexcept
     {
         if (numSamples <= 0 || buffer.hasBeenCleared())
             return floorDb;
 
-        const auto* samples = buffer.getReadPointer (channel, startSample);
-        const auto peak = FiniteSamples::allFinite (samples, numSamples) ? buffer.getMagnitude (channel, startSample, numSamples)
-                                                                         : FiniteSamples::finitePeak (samples, numSamples);
+        const auto peak = samplesAreFinite ? buffer.getMagnitude (channel, startSample, numSamples)
+                                           : FiniteSamples::finitePeak (buffer.getReadPointer (channel, startSample), numSamples);
         return juce::Decibels::gainToDecibels (peak, floorDb);
     }
 

@@ -256,7 +256,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
     const auto inputIsFinite = FiniteSamples::allFinite (buffer, numInputs, startSample, numSamples);
-    takeInputReadings (buffer, startSample, numSamples, stereo, controls.inputDb);
+    takeInputReadings (buffer, startSample, numSamples, stereo, controls.inputDb, inputIsFinite);
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, startSample, numSamples);
@@ -288,12 +288,13 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     postHighShelf.process (context);
     postLowShelf.process (context);
 
-    takeOutputReadings (buffer, startSample, numSamples, stereo);
+    const auto outputIsFinite = FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples);
+    takeOutputReadings (buffer, startSample, numSamples, stereo, outputIsFinite);
     publishMeterLevels();
 
     // A NaN or an infinity, handed in or grown in the chain, would stay in the filter and
     // oversampler states for ever; cleared, the next finite block plays normally again.
-    if (! inputIsFinite || ! FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples))
+    if (! (inputIsFinite && outputIsFinite))
         clearChainState();
 }
 
@@ -325,21 +326,21 @@ void VelorinaAudioProcessor::updateFilterCoefficients (float colour) noexcept
 }
 
 void VelorinaAudioProcessor::takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                                                bool stereo, float inputOffsetDb) noexcept
+                                                bool stereo, float inputOffsetDb, bool samplesAreFinite) noexcept
 {
-    LevelMeter::takeReading (inputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples) + inputOffsetDb);
+    LevelMeter::takeReading (inputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples, samplesAreFinite) + inputOffsetDb);
 
     if (stereo)
-        LevelMeter::takeReading (inputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples) + inputOffsetDb);
+        LevelMeter::takeReading (inputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples, samplesAreFinite) + inputOffsetDb);
 }
 
 void VelorinaAudioProcessor::takeOutputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                                                 bool stereo) noexcept
+                                                 bool stereo, bool samplesAreFinite) noexcept
 {
-    LevelMeter::takeReading (outputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples));
+    LevelMeter::takeReading (outputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples, samplesAreFinite));
 
     if (stereo)
-        LevelMeter::takeReading (outputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples));
+        LevelMeter::takeReading (outputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples, samplesAreFinite));
 }
 
 void VelorinaAudioProcessor::publishMeterLevels() noexcept

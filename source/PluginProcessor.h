@@ -98,9 +98,9 @@ private:
     int prepareChain (double sampleRate, int samplesPerBlock);
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                            bool stereo, float inputOffsetDb) noexcept;
+                            bool stereo, float inputOffsetDb, bool samplesAreFinite) noexcept;
     void takeOutputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                             bool stereo) noexcept;
+                             bool stereo, bool samplesAreFinite) noexcept;
     void updateFilterCoefficients (float colour) noexcept;
     void saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept;
     void clearChainState() noexcept;
