@@ -22,6 +22,18 @@ namespace
         return block;
     }
 
+    // A state as the framework stores it: a tag, the text's length and the text, given here as bytes.
+    juce::MemoryBlock stateBlock (const void* text, size_t numBytes)
+    {
+        juce::MemoryBlock block;
+        const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) numBytes);
+        block.append (&header, 4);
+        block.append (&length, 4);
+        block.append (text, numBytes);
+        return block;
+    }
+
     void restore (VelorinaAudioProcessor& processor, const juce::MemoryBlock& block)
     {
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
@@ -164,28 +176,11 @@ TEST (State, UnreadableDataChangesNothing)
 
     // JUCE's XML reader steps over a multi-byte sequence by its lead byte alone, so a sequence cut
     // short at the end of the text would make it read past the end.
-    juce::MemoryBlock malformedText;
-    {
-        const char text[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/>\xf0";
-        const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sizeof (text));
-        malformedText.append (&header, 4);
-        malformedText.append (&length, 4);
-        malformedText.append (text, sizeof (text));
-    }
+    const char malformedText[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/>\xf0";
 
     // JUCE's XML reader recurses once per level (this would overflow the stack) and loops for ever
     // on an instruction followed by text inside an element.
-    const auto stateText = [] (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        const auto header = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8());
-        block.append (&header, 4);
-        block.append (&length, 4);
-        block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        return block;
-    };
+    const auto stateText = [] (const juce::String& text) { return stateBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
 
     const char plainText[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>";
 
@@ -197,7 +192,7 @@ TEST (State, UnreadableDataChangesNothing)
         { "empty", juce::MemoryBlock() },
         { "another root", xmlState ("<PARAMETERS><PARAM id=\"saturation\" value=\"9\"/></PARAMETERS>") },
         { "plain text", juce::MemoryBlock (plainText, sizeof (plainText) - 1) },
-        { "malformed UTF-8", malformedText },
+        { "malformed UTF-8", stateBlock (malformedText, sizeof (malformedText)) },
         { "nested 100000 deep", stateText ("<Foo>" + juce::String::repeatedString ("<a>", 100000)) },
         { "instruction in content", stateText ("<Foo><PARAM id=\"saturation\" value=\"9\"/><?x?>text</Foo>") },
     };
