@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
-// One full repaint of the editor and all its children into an image with JUCE's software renderer,
-// the tubes changing frame from one repaint to the next as they do while music plays. The editor's
-// timer repaints about 24 times a second, so the share of one core is ms per frame x 24 / 1000.
+// What one step of a resize costs: a new size, then a full repaint of the editor and all its
+// children into an image with JUCE's software renderer, which draws the background anew for the
+// size. Each iteration alternates between the given height and one pixel less, and the tubes change
+// frame from one repaint to the next. The share of one core is ms per frame x 24 / 1000 if this
+// happened 24 times a second, as a long drag of the resize corner can ask for.
 // Arguments: window width and height; 900 x 1572 is the largest size the aspect ratio allows a
 // host to give, where the panel, no longer pixel for pixel, is resampled like at every smaller size.
 namespace
@@ -43,6 +45,7 @@ namespace
 
         for (auto _ : state)
         {
+            editor.setSize (width, editor.getHeight() == height ? height - 1 : height);
             level = level >= 16.0f ? 0.0f : level + 1.0f;
             editor.tubeLevelLeft = level;
             editor.tubeLevelRight = 15.0f - level;

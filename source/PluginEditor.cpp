@@ -182,12 +182,14 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     setUpOversamplingBox();
     addAndMakeVisible (oversamplingBox);
+    oversamplingBox.onChange = [this] { showOversamplingChoice(); };
 
     restoreFromProcessorSnapshot();
     startTimer (timerIntervalMs);
     oversamplingBox.setSelectedId ((int) load (audioProcessor.oversamplingChoice), juce::sendNotificationAsync);
 
     attachControlsToParameters();
+    showOversamplingFace();
 }
 
 VelorinaAudioProcessorEditor::~VelorinaAudioProcessorEditor() = default;
@@ -356,6 +358,10 @@ void VelorinaAudioProcessorEditor::resized()
         const auto bounds = place (row.entry, row.placement);
         row.component.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
     }
+
+    // When the editor changes its own size (its resize corner), JUCE's repaint is cut to the window's
+    // former size, and the part newly uncovered would stay blank until something else repaints it.
+    repaint();
 }
 
 //==============================================================================
@@ -409,7 +415,47 @@ void VelorinaAudioProcessorEditor::timerCallback()
     tubeLevelRight = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelRight());
     clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
 
-    repaint();
+    repaintWhatTheTickChanged();
+}
+
+void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
+{
+    // The clip LED, the information button's pulse and the selector's face repaint themselves when
+    // their value, opacity or images change; the tubes and the quote belong to the editor's own paint.
+    // A tube is repainted as one rectangle around its windows: the background is copied 1:1 there,
+    // faster in one block than window by window. These rectangles cut no child across its rows, where
+    // a child's scaled image would be resampled from another start than in a full repaint.
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const juce::Rectangle<int> tubeAreas[] { windowArea (leftTubeWindows, width, height, maxWidth, maxHeight).getBounds(),
+                                             windowArea (rightTubeWindows, width, height, maxWidth, maxHeight).getBounds() };
+    const int frames[] { tubeFrameIndex (tubeLevelLeft), tubeFrameIndex (tubeLevelRight) };
+
+    for (size_t i = 0; i < std::size (frames); ++i)
+    {
+        if (frames[i] != tickedTubeFrames[i])
+            repaint (tubeAreas[i]);
+
+        tickedTubeFrames[i] = frames[i];
+    }
+
+    const auto quoteShown = allStarsOn();
+
+    if (quoteShown != tickedQuoteShown)
+        repaint (quoteArea());
+
+    tickedQuoteShown = quoteShown;
+}
+
+juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const
+{
+    // The quote's and the attribution's rectangles, with room for the glyphs' smoothed edges.
+    constexpr int glyphMargin = 2;
+    const auto width = (float) getWidth(), height = (float) getHeight();
+
+    return scaleToWindow (quoteText, width, height, maxWidth, maxHeight)
+               .getUnion (scaleToWindow (attributionText, width, height, maxWidth, maxHeight))
+               .getSmallestIntegerContainer()
+               .expanded (glyphMargin);
 }
 
 //==============================================================================
@@ -429,17 +475,10 @@ int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
 
 void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Painting asks for no painting: whatever it shows is set where it changes, not here.
     store (audioProcessor.oversamplingChoice, (float) oversamplingBox.getSelectedId());
 
-    for (auto* knob : { &saturationKnob, &intensityKnob, &outputKnob, &inputKnob, &colorKnob })
-        knob->repaint();
-
-    paintOversamplingFace();
-    const auto width = (float) getWidth(), height = (float) getHeight();
-    paintTube (g, leftTubeEntry, leftTube, tubeLevelLeft, windowArea (leftTubeWindows, width, height, maxWidth, maxHeight));
-    paintTube (g, rightTubeEntry, rightTube, tubeLevelRight, windowArea (rightTubeWindows, width, height, maxWidth, maxHeight));
-
-    g.drawImage (panelImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
 
     paintText (g, versionEntry, versionText, JucePlugin_VersionString, juce::Colours::black,
                0.04, juce::Font::plain, juce::Justification::centred);
@@ -451,35 +490,38 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
-void VelorinaAudioProcessorEditor::paintOversamplingFace()
+PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
 {
-    const juce::Image* faces[] { &offImage, &x4Image, &x8Image, &x16Image };
+    const auto width = (float) getWidth(), height = (float) getHeight();
 
-    for (int id = 1; id <= 4; ++id)
-    {
-        if (load (audioProcessor.oversamplingChoice) != (float) id)
-            continue;
-
-        const auto& face = *faces[id - 1];
-        setFaces (oversamplingButton, face, 1.0f, darkGrey,
-                                      face, 1.0f, juce::Colours::white,
-                                      face, 1.0f, juce::Colours::white);
-        oversamplingButton.setToggleState (true, juce::sendNotification);
-    }
+    PanelScene::Tubes tubes;
+    tubes[0] = { place (leftTubeEntry, leftTube), windowArea (leftTubeWindows, width, height, maxWidth, maxHeight),
+                 tubeFrameIndex (tubeLevelLeft) };
+    tubes[1] = { place (rightTubeEntry, rightTube), windowArea (rightTubeWindows, width, height, maxWidth, maxHeight),
+                 tubeFrameIndex (tubeLevelRight) };
+    return tubes;
 }
 
-void VelorinaAudioProcessorEditor::paintTube (juce::Graphics& g, int entry, Placement placement, float level,
-                                              const juce::RectangleList<int>& visibleArea)
+void VelorinaAudioProcessorEditor::showOversamplingChoice()
 {
-    const auto area = place (entry, placement);
-    const auto frame = tubeFrameIndex (level);
+    store (audioProcessor.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    showOversamplingFace();
+}
 
-    if (frame < 0)
+void VelorinaAudioProcessorEditor::showOversamplingFace()
+{
+    // Nothing selected (id 0) leaves the face as it is.
+    const juce::Image* faces[] { &offImage, &x4Image, &x8Image, &x16Image };
+    const auto id = oversamplingBox.getSelectedId();
+
+    if (id < 1 || id > (int) std::size (faces))
         return;
 
-    const juce::Graphics::ScopedSaveState clipped (g);
-    g.reduceClipRegion (visibleArea);
-    g.drawImage (tubeFrames[(size_t) frame], area, juce::RectanglePlacement::stretchToFit);
+    const auto& face = *faces[id - 1];
+    setFaces (oversamplingButton, face, 1.0f, darkGrey,
+                                  face, 1.0f, juce::Colours::white,
+                                  face, 1.0f, juce::Colours::white);
+    oversamplingButton.setToggleState (true, juce::sendNotification);
 }
 
 void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,

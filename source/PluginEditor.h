@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PanelScene.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
 #include "Velorina_Knob.h"
@@ -34,7 +35,7 @@ public:
     };
 
     static constexpr int numPlacements = 24;
-    static constexpr int numTubeFrames = 16;
+    static constexpr int numTubeFrames = PanelScene::numTubeFrames;
 
     // The tube frame for a tube level: 0 below 1, then one frame per unit up to the last; -1 (no
     // tube) for a level that is not a number.
@@ -42,6 +43,10 @@ public:
 
     // The five star buttons in member order.
     std::array<juce::ImageButton*, 5> starButtons() noexcept;
+
+    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
+    // its placement entry), the windows it is seen through and its frame.
+    PanelScene::Tubes tubeLayers();
 
     //==============================================================================
     VelorinaAudioProcessor& audioProcessor;
@@ -56,6 +61,7 @@ public:
     juce::Image panelImage, logoImage, onImage, offImage, hexagonImage, infoImage;
     std::array<juce::Image, numTubeFrames> tubeFrames;
     juce::Image x4Image, x8Image, x16Image;
+    PanelScene panelScene { panelImage, tubeFrames };
 
     std::array<Placement, numPlacements> placements {};
 
@@ -91,12 +97,17 @@ private:
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
     juce::Rectangle<float> place (int entry, Placement placement);
 
-    void paintOversamplingFace();
-    void paintTube (juce::Graphics& g, int entry, Placement placement, float level,
-                    const juce::RectangleList<int>& visibleArea);
+    void showOversamplingChoice();
+    void showOversamplingFace();
+    void repaintWhatTheTickChanged();
+    juce::Rectangle<int> quoteArea() const;
     void paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
                     juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
     bool allStarsOn();
+
+    // What the last tick left on the panel, so that the next one repaints only what it changes.
+    std::array<int, PanelScene::numTubes> tickedTubeFrames { 0, 0 };
+    bool tickedQuoteShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessorEditor)
 };

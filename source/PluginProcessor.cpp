@@ -2,7 +2,6 @@
 
 #include "ColourFilters.h"
 #include "FiniteSamples.h"
-#include "LevelMeter.h"
 #include "ParameterIDs.h"
 #include "ParameterState.h"
 #include "PluginEditor.h"
@@ -60,6 +59,10 @@ VelorinaAudioProcessor::VelorinaAudioProcessor()
     // The members must say what the host's parameters say from the start (the saturation
     // parameter cannot hold the drive's 0.1 of the header), so they take the parameters' values.
     adoptControlParameterValues();
+
+    for (auto* meter : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
+        meter->setCurrentAndTargetValue (LevelMeter::floorDb);
+
     lastSaturationAmount.store (saturationAmount.load (relaxed), relaxed);
     lastIntensityPercent.store (intensityPercent.load (relaxed), relaxed);
     lastOutputDb.store (outputDb.load (relaxed), relaxed);

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "LatencyDelay.h"
+#include "LevelMeter.h"
 #include "SaturationStage.h"
 
 #include <atomic>
@@ -109,8 +110,9 @@ private:
     void publishMeterLevels() noexcept;
     void adoptControlParameterValues();
 
-    std::atomic<float> publishedInputLevelLeft { 0.0f }, publishedInputLevelRight { 0.0f },
-                       publishedOutputLevelLeft { 0.0f }, publishedOutputLevelRight { 0.0f };
+    // Silent until the first block: an editor opened before any audio shows no glow.
+    std::atomic<float> publishedInputLevelLeft { LevelMeter::floorDb }, publishedInputLevelRight { LevelMeter::floorDb },
+                       publishedOutputLevelLeft { LevelMeter::floorDb }, publishedOutputLevelRight { LevelMeter::floorDb };
 
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;

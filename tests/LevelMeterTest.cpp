@@ -16,11 +16,13 @@ namespace
     }
 }
 
-TEST (LevelMeter, ReadZeroBeforeThePreparationAndTheFloorAfterIt)
+TEST (LevelMeter, ReadSilenceBeforeThePreparationAndTheFloorAfterIt)
 {
+    // Before any preparation nothing has played: the meters read silence, not a full-scale 0 dB.
     VelorinaAudioProcessor processor;
-    EXPECT_EQ (processor.getInputLevelLeft(), 0.0f);
-    EXPECT_EQ (processor.getOutputLevelRight(), 0.0f);
+    for (auto level : { processor.getInputLevelLeft(), processor.getInputLevelRight(),
+                        processor.getOutputLevelLeft(), processor.getOutputLevelRight() })
+        EXPECT_EQ (level, -100.0f);
 
     processor.prepareToPlay (48000.0, 512);
     for (auto level : { processor.getInputLevelLeft(), processor.getInputLevelRight(),

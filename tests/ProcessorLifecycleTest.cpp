@@ -155,7 +155,7 @@ TEST (ProcessorLifecycle, ABlockBeforeAnyPreparationPassesUntouched)
 
     for (int i = 0; i < input.getNumSamples(); ++i)
         ASSERT_EQ (block.getSample (1, i), input.getSample (1, i));
-    EXPECT_EQ (processor.getInputLevelLeft(), 0.0f);
+    EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
 }
 
 TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)

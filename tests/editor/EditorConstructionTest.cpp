@@ -175,7 +175,6 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
         { editor.mirelButton,        editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Mirel" },
         { editor.pellatraButton,     editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Pellatra" },
         { editor.dervanButton,       editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Dervan" },
-        { editor.oversamplingButton, editor.offImage,     editor.offImage,     editor.offImage,     "" },
     };
 
     for (const auto& b : buttons)
@@ -190,6 +189,11 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
         // An empty over image falls back to the normal one.
         EXPECT_EQ (b.button.getOverImage(), b.over.isValid() ? b.over : b.normal);
     }
+
+    // The selector's face shows the choice from the start, toggled on so that it is drawn in white.
+    EXPECT_TRUE (editor.oversamplingButton.getClickingTogglesState());
+    EXPECT_TRUE (editor.oversamplingButton.getToggleState());
+    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.offImage);
 }
 
 TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)

@@ -74,21 +74,15 @@ TEST_F (EditorPaintTest, TubeFrameFollowsTheLevelInWholeSteps)
         EXPECT_EQ (VelorinaAudioProcessorEditor::tubeFrameIndex (level), frame) << level;
 }
 
-TEST_F (EditorPaintTest, DrawsBothTubesThenThePanelThenTheVersionAtTheDesignSize)
+TEST_F (EditorPaintTest, DrawsTheBackgroundThenTheVersionAtTheDesignSize)
 {
     editor.setSize (900, 1573);
-    editor.tubeLevelLeft = 9.0f;
-    editor.tubeLevelRight = 15.5f;
-
     const auto drawn = paintEditor();
 
-    ASSERT_EQ (drawn.images.size(), 3u);
-    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[9]);
-    EXPECT_EQ (drawn.images[0].area, juce::Rectangle<float> (144, 542, 272, 476));
-    EXPECT_EQ (drawn.images[1].image, editor.tubeFrames[15]);
-    EXPECT_EQ (drawn.images[1].area, juce::Rectangle<float> (569, 232, 272, 476));
-    EXPECT_EQ (drawn.images[2].image, editor.panelImage);
-    EXPECT_EQ (drawn.images[2].area, juce::Rectangle<float> (0, 0, 900, 1573));
+    // Tubes and panel come as one picture of the whole window, drawn 1:1.
+    ASSERT_EQ (drawn.images.size(), 1u);
+    EXPECT_EQ (drawn.images[0].area, juce::Rectangle<float> (0, 0, 900, 1573));
+    EXPECT_EQ (drawn.images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 900, 1573));
 
     EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f),
                                            juce::Colours::black, juce::Justification::centred));
@@ -96,34 +90,50 @@ TEST_F (EditorPaintTest, DrawsBothTubesThenThePanelThenTheVersionAtTheDesignSize
     EXPECT_EQ (editor.placements[4].centreY, 1540.0f);
 }
 
-TEST_F (EditorPaintTest, ScalesTheTubesWithTheWindowAndStartsAtFrameZero)
+TEST_F (EditorPaintTest, TubesTakeTheirFrameFromTheLevelAndScaleWithTheWindow)
 {
-    editor.setSize (300, 524);
-    const auto drawn = paintEditor();
+    editor.setSize (900, 1573);
+    editor.tubeLevelLeft = 9.0f;
+    editor.tubeLevelRight = 15.5f;
+    auto tubes = editor.tubeLayers();
 
-    ASSERT_EQ (drawn.images.size(), 3u);
-    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[0]);
-    EXPECT_EQ (drawn.images[1].image, editor.tubeFrames[0]);
+    EXPECT_EQ (tubes[0].frame, 9);
+    EXPECT_EQ (tubes[0].area, juce::Rectangle<float> (144, 542, 272, 476));
+    EXPECT_EQ (tubes[1].frame, 15);
+    EXPECT_EQ (tubes[1].area, juce::Rectangle<float> (569, 232, 272, 476));
+
+    // Each tube is seen only through windows inside its own rectangle.
+    for (const auto& tube : tubes)
+    {
+        EXPECT_FALSE (tube.windows.isEmpty());
+        EXPECT_TRUE (tube.area.getSmallestIntegerContainer().contains (tube.windows.getBounds()));
+    }
+
+    editor.setSize (300, 524);
+    editor.tubeLevelLeft = editor.tubeLevelRight = 0.0f;
+    tubes = editor.tubeLayers();
+    EXPECT_EQ (tubes[0].frame, 0);
+    EXPECT_EQ (tubes[1].frame, 0);
 
     const auto w = 300.0f / 900.0f * 272.0f, h = 524.0f / 1573.0f * 476.0f;
     const juce::Rectangle<float> left (300.0f * 280.0f / 900.0f - w * 0.5f, 524.0f * 780.0f / 1573.0f - h * 0.5f, w, h);
-    EXPECT_NEAR (drawn.images[0].area.getX(), left.getX(), 1e-3);
-    EXPECT_NEAR (drawn.images[0].area.getY(), left.getY(), 1e-3);
-    EXPECT_NEAR (drawn.images[0].area.getWidth(), left.getWidth(), 1e-3);
-    EXPECT_NEAR (drawn.images[0].area.getHeight(), left.getHeight(), 1e-3);
-    EXPECT_EQ (drawn.images[2].area, juce::Rectangle<float> (0, 0, 300, 524));
+    EXPECT_NEAR (tubes[0].area.getX(), left.getX(), 1e-3);
+    EXPECT_NEAR (tubes[0].area.getY(), left.getY(), 1e-3);
+    EXPECT_NEAR (tubes[0].area.getWidth(), left.getWidth(), 1e-3);
+    EXPECT_NEAR (tubes[0].area.getHeight(), left.getHeight(), 1e-3);
 }
 
-TEST_F (EditorPaintTest, ALevelThatIsNotANumberDrawsNoTubeButStillPlacesIt)
+TEST_F (EditorPaintTest, ALevelThatIsNotANumberShowsNoTubeButStillPlacesIt)
 {
     editor.setSize (900, 1573);
     editor.tubeLevelLeft = std::numeric_limits<float>::quiet_NaN();
     editor.tubeLevelRight = 3.0f;
 
-    const auto drawn = paintEditor();
+    paintEditor();
+    const auto tubes = editor.tubeLayers();
 
-    ASSERT_EQ (drawn.images.size(), 2u);
-    EXPECT_EQ (drawn.images[0].image, editor.tubeFrames[3]);
+    EXPECT_EQ (tubes[0].frame, -1);
+    EXPECT_EQ (tubes[1].frame, 3);
     EXPECT_EQ (editor.placements[6].centreX, 280.0f);
     EXPECT_EQ (editor.placements[6].height, 476.0f);
     EXPECT_EQ (editor.placements[7].centreX, 705.0f);
@@ -208,12 +218,17 @@ TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
     const std::pair<int, juce::Image*> faces[] { { 1, &editor.offImage }, { 2, &editor.x4Image },
                                                  { 3, &editor.x8Image }, { 4, &editor.x16Image } };
 
+    // The face changes with the choice; painting leaves it alone.
     for (const auto& [id, face] : faces)
     {
-        editor.oversamplingBox.setSelectedId (id, juce::dontSendNotification);
-        paintEditor();
+        editor.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
         EXPECT_EQ (editor.oversamplingButton.getDownImage(), *face) << id;
+        EXPECT_EQ (processor.oversamplingChoice.load(), (float) id);
     }
+
+    editor.oversamplingBox.setSelectedId (2, juce::dontSendNotification);
+    paintEditor();
+    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x16Image);
 }
 
 TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)

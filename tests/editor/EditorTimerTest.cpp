@@ -110,6 +110,18 @@ TEST_F (EditorTimerTest, TubeLevelsAreOneAndAHalfTimesTheSaturationPlusTheInputL
     EXPECT_NEAR (editor.tubeLevelRight, 15.0, 1e-4);
 }
 
+TEST_F (EditorTimerTest, BeforeAnyAudioTheTubesAndTheClipLedShowSilence)
+{
+    // An editor opened on a processor that no host has prepared yet, even at full saturation.
+    turn (editor.saturationKnob, 10.0);
+    tick();
+
+    EXPECT_EQ (editor.tubeLevelLeft, -85.0f);
+    EXPECT_EQ (editor.tubeLevelRight, -85.0f);
+    EXPECT_EQ (VelorinaAudioProcessorEditor::tubeFrameIndex (editor.tubeLevelLeft), 0);
+    EXPECT_EQ (editor.clipLed.getValue(), -6.0);
+}
+
 TEST_F (EditorTimerTest, TheClipLedShowsTheOutputLevelWithinItsScale)
 {
     runBlock (0.0f, 0.0f);

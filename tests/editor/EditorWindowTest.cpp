@@ -1,11 +1,13 @@
 #include "EditorTestSupport.h"
+#include "ParameterIDs.h"
 #include "PluginEditor.h"
+#include "WindowPixels.h"
 #include "WindowSizeFile.h"
 
 #include <gtest/gtest.h>
 
 // The editor in a real window on a display (run under xvfb-run): opened, resized and closed the
-// way a host does it, and reopened at the size it was left at.
+// way a host does it, reopened at the size it was left at, and what the display shows of it.
 namespace
 {
     // Runs the message loop for a while so that the window system's events arrive.
@@ -35,6 +37,81 @@ namespace
     {
         processor.editorBeingDeleted (editor.get());
         editor.reset();
+    }
+
+    class CountingEditor  : public VelorinaAudioProcessorEditor
+    {
+    public:
+        using VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor;
+
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            VelorinaAudioProcessorEditor::paint (g);
+        }
+
+        int paints = 0;
+    };
+
+    // The window's pixels against a full repaint of the editor into an image, once the repaints the
+    // last change asked for have reached the display: the number of pixels that differ.
+    int pixelsDifferingFromAFullRepaint (juce::AudioProcessorEditor& editor, const WindowPixels& screen)
+    {
+        constexpr int attempts = 40;
+        auto differing = -1;
+
+        for (int attempt = 0; attempt < attempts && differing != 0; ++attempt)
+        {
+            runMessageLoopFor (25);
+            editor.getPeer()->performAnyPendingRepaintsNow();
+
+            juce::Image fullRepaint (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (fullRepaint);
+                editor.paintEntireComponent (g, true);
+            }
+
+            const auto shown = screen.read (*editor.getPeer());
+
+            if (shown.size() != (size_t) (editor.getWidth() * editor.getHeight()))
+                continue;
+
+            // The window holds the premultiplied colours of the repaint, over black where the editor is transparent.
+            const juce::Image::BitmapData expected (fullRepaint, juce::Image::BitmapData::readOnly);
+            differing = 0;
+
+            for (int y = 0; y < editor.getHeight(); ++y)
+            {
+                for (int x = 0; x < editor.getWidth(); ++x)
+                {
+                    const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (expected.getPixelPointer (x, y));
+                    const auto colour = ((juce::uint32) pixel->getRed() << 16) | ((juce::uint32) pixel->getGreen() << 8) | pixel->getBlue();
+                    differing += shown[(size_t) (y * editor.getWidth() + x)] != colour ? 1 : 0;
+                }
+            }
+        }
+
+        return differing;
+    }
+
+    void runBlock (VelorinaAudioProcessor& processor, float leftPeak, float rightPeak, int numBlocks = 1)
+    {
+        constexpr int blockSize = 480;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (0), leftPeak, blockSize);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), rightPeak, blockSize);
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    void setParameter (VelorinaAudioProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     class EditorWindowTest  : public ::testing::Test
@@ -103,6 +180,85 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
 
     EXPECT_TRUE (tooltips.isVisible());
     EXPECT_EQ (tooltips.getTipFor (editor.saturationKnob), "Sets the amount of saturation");
+
+    closeWindow (processor, window);
+}
+
+TEST_F (EditorWindowTest, AWindowWithNothingChangingPaintsNothing)
+{
+    CountingEditor editor (processor);
+    editor.addToDesktop (juce::ComponentPeer::windowIsResizable);
+    editor.setVisible (true);
+    runMessageLoopFor (300);   // the first paints, and the editor's own timer ticking
+
+    const auto paintsBefore = editor.paints;
+    runMessageLoopFor (1000);
+    EXPECT_EQ (editor.paints, paintsBefore);
+
+    processor.editorBeingDeleted (&editor);
+}
+
+TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
+{
+    auto window = openWindow (processor);
+    auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
+    editor.stopTimer();   // ticks are driven by hand
+    juce::Desktop::setMousePosition ({ 1279, 1699 });   // away from the window: no control shows its hover face
+
+    processor.prepareToPlay (48000.0, 480);
+    setParameter (processor, ParameterIDs::saturation, 10.0f);   // tube frames 1 to 15 for inputs of -14 to 0 dBFS
+    setParameter (processor, ParameterIDs::output, 6.0f);        // the clip LED across its scale on the way
+    const WindowPixels screen;
+    int step = 0;
+
+    auto tickAndCompare = [&] (const juce::String& what)
+    {
+        editor.timerCallback();
+        SCOPED_TRACE ("step " + juce::String (++step) + ": " + what + " at " + editor.getBounds().toString());
+        EXPECT_EQ (pixelsDifferingFromAFullRepaint (editor, screen), 0);
+    };
+
+    tickAndCompare ("opened");
+
+    for (int levelDb = -16; levelDb <= 1; ++levelDb)
+    {
+        runBlock (processor, juce::Decibels::decibelsToGain ((float) levelDb), juce::Decibels::decibelsToGain ((float) levelDb - 3.0f));
+        tickAndCompare ("input rising to " + juce::String (levelDb) + " dBFS");
+    }
+
+    for (int fall = 0; fall < 20; ++fall)
+    {
+        runBlock (processor, 0.0f, 0.0f, 5);   // 50 ms of silence: the meters fall
+        tickAndCompare ("input falling");
+    }
+
+    editor.infoButton.setToggleState (true, juce::sendNotification);
+
+    for (int pulse = 0; pulse < 5; ++pulse)
+        tickAndCompare ("information pulse");
+
+    editor.infoButton.setToggleState (false, juce::sendNotification);
+    tickAndCompare ("information off");
+
+    for (auto* star : editor.starButtons())
+    {
+        star->setToggleState (true, juce::sendNotification);
+        tickAndCompare ("star " + star->getTooltip() + " on");
+    }
+
+    editor.mirelButton.setToggleState (false, juce::sendNotification);
+    tickAndCompare ("a star off again");
+
+    editor.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
+    tickAndCompare ("eight times chosen");
+
+    for (auto size : { juce::Point<int> { 900, 1572 }, juce::Point<int> { 300, 524 }, juce::Point<int> { 600, 1048 } })
+    {
+        editor.setSize (size.x, size.y);
+        runMessageLoopFor (100);
+        runBlock (processor, 0.5f, 0.25f);
+        tickAndCompare ("resized");
+    }
 
     closeWindow (processor, window);
 }

@@ -55,6 +55,25 @@ TEST_F (ScreenshotCommandTest, PaintsTheEditorAtTheGivenSizeWithTubesFollowingTh
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getBounds(), juce::Rectangle<int> (0, 0, 300, 524));
 }
 
+TEST_F (ScreenshotCommandTest, RemakesTheReadmeScreenshotPixelForPixel)
+{
+    // The picture in docs/ was made with these arguments by the editor as it shipped first; the
+    // editor draws exactly the same pixels today.
+    const auto result = screenshot ({ file ("readme.png").getFullPathName(), "--size", "600x1048", "--oversampling", "4" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto remade = juce::ImageFileFormat::loadFrom (file ("readme.png"));
+    const auto documented = juce::ImageFileFormat::loadFrom (juce::File (VELORINA_README_SCREENSHOT));
+    ASSERT_EQ (remade.getBounds(), documented.getBounds());
+    int differing = 0;
+
+    for (int y = 0; y < remade.getHeight(); ++y)
+        for (int x = 0; x < remade.getWidth(); ++x)
+            differing += remade.getPixelAt (x, y) != documented.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (ScreenshotCommandTest, StarsBringTheQuote)
 {
     ASSERT_EQ (screenshot ({ file ("plain.png").getFullPathName() }).exitCode, 0);
