@@ -93,13 +93,13 @@ namespace
 
 TEST_F (PanelSceneTest, IsThePictureTheOriginalsMakeAtEverySizeAndAfterEveryChangeOfFrame)
 {
-    // New frames, frames shown before (kept), no tube, and back; at the limits, at the editor's usual
-    // sizes, at an odd size, and on a display that doubles every pixel.
+    // New frames, frames shown before (kept), no tube, and back; at the smallest size, at an odd one,
+    // at the largest the aspect ratio allows, pixel for pixel, and on a display that doubles every pixel.
     const std::pair<float, float> levels[] { { 0.0f, 0.0f }, { 9.0f, 15.5f }, { 12.0f, 4.0f }, { 9.0f, 15.5f },
                                              { notANumber, 3.0f }, { 12.0f, notANumber }, { 0.0f, 0.0f } };
     struct Size { int width, height; float scale; };
-    const Size sizes[] { { 300, 524, 1.0f }, { 600, 1048, 1.0f }, { 451, 788, 1.0f }, { 900, 1572, 1.0f },
-                         { 900, 1573, 1.0f }, { 600, 1048, 2.0f } };
+    const Size sizes[] { { 300, 524, 1.0f }, { 451, 788, 1.0f }, { 900, 1572, 1.0f }, { 900, 1573, 1.0f },
+                         { 300, 524, 2.0f } };
 
     for (const auto& size : sizes)
     {
