@@ -45,5 +45,5 @@ foreach(icon IN LISTS velorina_icons)
     install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME velorina.png)
 endforeach()
 
-install(FILES "${velorina_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${velorina_man_page}" "${PROJECT_SOURCE_DIR}/resources/velorina.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${VELORINA_INSTALL_DOCDIR}")
