@@ -93,7 +93,7 @@ bool JackToneClient::waitForRecording (int timeoutMilliseconds) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
 
-    while (recordedSamples.load() < recordings.front().size())
+    while (servedRequests.load() != recordingRequests.load() || recordedSamples.load() < recordings.front().size())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -133,10 +133,17 @@ void JackToneClient::play (jack_nframes_t frames) noexcept
 
 void JackToneClient::record (jack_nframes_t frames) noexcept
 {
+    // Only this thread writes the count: a new request starts it again from zero.
+    if (const auto requests = recordingRequests.load (std::memory_order_relaxed); requests != servedRequests.load (std::memory_order_relaxed))
+    {
+        recordedSamples.store (0, std::memory_order_relaxed);
+        servedRequests.store (requests, std::memory_order_release);
+    }
+
     const auto done = recordedSamples.load (std::memory_order_relaxed);
     const auto capacity = recordings.front().size();
 
-    if (! recording.load (std::memory_order_relaxed) || done >= capacity)
+    if (servedRequests.load (std::memory_order_relaxed) == 0 || done >= capacity)
         return;
 
     const auto count = std::min ((size_t) frames, capacity - done);

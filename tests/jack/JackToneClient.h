@@ -25,7 +25,8 @@ public:
     std::string inputPort (int channel) const;
     bool connect (const std::string& source, const std::string& destination);
 
-    void startRecording() noexcept { recording.store (true); }
+    // Starts a recording anew (the process callback takes the request at its next cycle).
+    void startRecording() noexcept { recordingRequests.fetch_add (1); }
     bool waitForRecording (int timeoutMilliseconds) const;
     const std::vector<float>& recorded (int channel) const { return recordings[(size_t) channel]; }
 
@@ -40,6 +41,6 @@ private:
     double phaseIncrement = 0.0;
     double phase = 0.0;
     float amplitude;
-    std::atomic<bool> recording { false };
+    std::atomic<int> recordingRequests { 0 }, servedRequests { 0 };
     std::atomic<size_t> recordedSamples { 0 };
 };

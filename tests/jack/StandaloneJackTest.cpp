@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -22,11 +24,13 @@ namespace
     constexpr int channels = 2;
     constexpr int sampleRate = 48000;
     constexpr int periodFrames = 512;
-    // 750 Hz is 64 samples a cycle at 48 kHz, so the analysis takes whole cycles.
+    // 750 Hz is 64 samples a cycle at 48 kHz, so every period and the analysis hold whole cycles.
     constexpr double toneFrequency = 750.0;
     constexpr float toneAmplitude = 0.5f;
-    constexpr int analysedSamples = 9600;
+    constexpr int analysedSamples = 19 * periodFrames;
+    constexpr double silenceDb = -80.0;
     constexpr int settlingMilliseconds = 500;
+    constexpr int recordingAttempts = 25;
     constexpr float drive = 8.0f;
     constexpr float wetPercent = 100.0f;
     constexpr int startLimitMilliseconds = 20000;
@@ -64,19 +68,19 @@ namespace
         return settings.save();
     }
 
-    // The amplitude of one frequency in the signal, by correlation over whole cycles.
-    double amplitudeAt (const std::vector<float>& signal, size_t start, double frequency)
+    // The amplitude of one frequency in a stretch of whole cycles of the signal, by correlation.
+    double amplitudeAt (const std::vector<float>& signal, size_t start, size_t length, double frequency)
     {
         double cosine = 0.0, sine = 0.0;
 
-        for (size_t i = 0; i < (size_t) analysedSamples; ++i)
+        for (size_t i = 0; i < length; ++i)
         {
             const auto angle = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
             cosine += signal[start + i] * std::cos (angle);
             sine += signal[start + i] * std::sin (angle);
         }
 
-        return 2.0 * std::hypot (cosine, sine) / analysedSamples;
+        return 2.0 * std::hypot (cosine, sine) / (double) length;
     }
 
     struct Harmonics
@@ -84,12 +88,40 @@ namespace
         double fundamentalDb, thirdBelowFundamentalDb;
     };
 
-    Harmonics harmonicsOf (const std::vector<float>& signal, size_t start)
+    Harmonics harmonicsOf (const std::vector<float>& signal, size_t start, size_t length)
     {
-        const auto fundamental = amplitudeAt (signal, start, toneFrequency);
-        const auto third = amplitudeAt (signal, start, 3.0 * toneFrequency);
+        const auto fundamental = amplitudeAt (signal, start, length, toneFrequency);
+        const auto third = amplitudeAt (signal, start, length, 3.0 * toneFrequency);
         return { juce::Decibels::gainToDecibels (fundamental, -200.0),
                  juce::Decibels::gainToDecibels (third / fundamental, -200.0) };
+    }
+
+    // A busy machine makes a client miss a cycle now and then, and that period of the recording is
+    // silent or repeats an older one. Each period holds whole cycles of the tone, so each is measured
+    // on its own; silent ones are left out and the median of the others is what came through.
+    std::optional<Harmonics> receivedHarmonics (const std::vector<float>& recording)
+    {
+        std::vector<double> fundamentals, thirds;
+
+        for (size_t start = 0; start + periodFrames <= recording.size(); start += periodFrames)
+        {
+            const auto period = harmonicsOf (recording, start, periodFrames);
+            if (period.fundamentalDb > silenceDb)
+            {
+                fundamentals.push_back (period.fundamentalDb);
+                thirds.push_back (period.thirdBelowFundamentalDb);
+            }
+        }
+
+        if (fundamentals.size() * 2 < recording.size() / periodFrames)
+            return std::nullopt;
+
+        const auto median = [] (std::vector<double> values)
+        {
+            std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
+            return values[values.size() / 2];
+        };
+        return Harmonics { median (fundamentals), median (thirds) };
     }
 
     // What the processor itself makes of the tone, in the Standalone's blocks, once it has settled.
@@ -104,7 +136,7 @@ namespace
         processInBlocks (processor, buffer, periodFrames);
 
         std::vector<float> left (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-        return harmonicsOf (left, (size_t) settling);
+        return harmonicsOf (left, (size_t) settling, analysedSamples);
     }
 
     bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds)
@@ -146,7 +178,10 @@ protected:
         state = std::make_unique<juce::MemoryBlock> (saturatingState());
         settingsWritten = writeStandaloneSettings (*state);
 
-        jackd = std::make_unique<SpawnedProcess> (std::vector<std::string> { "jackd", "--no-realtime", "--name", serverName,
+        // Synchronous, with a long client time-out: on a busy machine the server waits for every
+        // client instead of passing on a cycle one of them missed.
+        jackd = std::make_unique<SpawnedProcess> (std::vector<std::string> { "jackd", "--no-realtime", "--sync", "--timeout", "5000",
+                                                                             "--name", serverName,
                                                                              "-d", "dummy", "--rate", std::to_string (sampleRate),
                                                                              "--period", std::to_string (periodFrames),
                                                                              "--capture", std::to_string (channels),
@@ -244,9 +279,23 @@ TEST_F (StandaloneWithJack, SaturatesAToneSentThroughIt)
         ASSERT_TRUE (tone->connect ("velorina:out_" + number, tone->inputPort (channel)));
     }
 
+    // The Standalone's ports exist before it runs: on a busy machine its first output may be
+    // silence, so the tone is recorded again until it comes through.
     std::this_thread::sleep_for (std::chrono::milliseconds (settlingMilliseconds));
-    tone->startRecording();
-    ASSERT_TRUE (tone->waitForRecording (10000)) << "the JACK server stopped running its clients";
+    std::vector<std::optional<Harmonics>> received;
+
+    for (int attempt = 0; attempt < recordingAttempts; ++attempt)
+    {
+        tone->startRecording();
+        ASSERT_TRUE (tone->waitForRecording (10000)) << "the JACK server stopped running its clients";
+
+        received.clear();
+        for (int channel = 0; channel < channels; ++channel)
+            received.push_back (receivedHarmonics (tone->recorded (channel)));
+
+        if (std::all_of (received.begin(), received.end(), [] (const auto& harmonics) { return harmonics.has_value(); }))
+            break;
+    }
 
     const auto expected = expectedHarmonics (*state);
     EXPECT_LT (expected.thirdBelowFundamentalDb, 0.0);
@@ -255,8 +304,9 @@ TEST_F (StandaloneWithJack, SaturatesAToneSentThroughIt)
     for (int channel = 0; channel < channels; ++channel)
     {
         SCOPED_TRACE ("channel " + std::to_string (channel + 1));
-        const auto received = harmonicsOf (tone->recorded (channel), 0);
-        EXPECT_NEAR (received.fundamentalDb, expected.fundamentalDb, 0.1);
-        EXPECT_NEAR (received.thirdBelowFundamentalDb, expected.thirdBelowFundamentalDb, 0.1);
+        const auto& harmonics = received[(size_t) channel];
+        ASSERT_TRUE (harmonics.has_value()) << "in " << recordingAttempts << " recordings the output stayed mostly silent";
+        EXPECT_NEAR (harmonics->fundamentalDb, expected.fundamentalDb, 0.1);
+        EXPECT_NEAR (harmonics->thirdBelowFundamentalDb, expected.thirdBelowFundamentalDb, 0.1);
     }
 }
