@@ -3,6 +3,11 @@
 # Hosts look for plug-ins in P/lib/vst3 and P/lib/lv2 whatever the system's library folder is.
 include(GNUInstallDirs)
 
+# Every rule belongs to one component, so that scripts/install and the tests install it by name
+# (`--component velorina`) and leave build/release/install_manifest.txt, the record of a plain
+# `cmake --install` that the README's uninstall reads, alone.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velorina)
+
 set(VELORINA_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/velorina")
 
 # The man page of velorina-render, made from its own --help whenever the program changes.

@@ -10,6 +10,8 @@ set(CPACK_PACKAGE_VENDOR brightmoss)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The install rules' one component, so that packaging leaves install_manifest.txt alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};velorina;/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tube-style saturation effect (VST3, LV2 and standalone)")
 set(CPACK_PACKAGE_DESCRIPTION
     "velorina tilts the signal with shelving filters, drives it through an\n"
