@@ -200,16 +200,16 @@ void VelorinaAudioProcessorEditor::setUpKnobs()
     {
         juce::Slider& knob;
         double minimum, maximum, interval;
-        const char* suffix;
         const char* tooltip;
     };
 
+    // The pop-ups show the parameters' own texts, units included, once the knobs are attached.
     const KnobSettings knobs[] {
-        { inputKnob,      -12.0,        12.0,  fineStep, "dB", "Adjusts the input gain before saturation" },
-        { saturationKnob,   1.0,        10.0,  fineStep, "",   "Sets the amount of saturation" },
-        { intensityKnob,    0.0,       100.0,  1.0,      "%",  "Sets dry/wet amount." },
-        { outputKnob,     -12.0,        12.0,  fineStep, "dB", "Sets the out signals gain" },
-        { colorKnob,      colorMinimum, 10.0,  fineStep, "",   "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { inputKnob,      -12.0,        12.0,  fineStep, "Adjusts the input gain before saturation" },
+        { saturationKnob,   1.0,        10.0,  fineStep, "Sets the amount of saturation" },
+        { intensityKnob,    0.0,       100.0,  1.0,      "Sets dry/wet amount." },
+        { outputKnob,     -12.0,        12.0,  fineStep, "Sets the out signals gain" },
+        { colorKnob,      colorMinimum, 10.0,  fineStep, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
     };
 
     for (const auto& settings : knobs)
@@ -217,7 +217,6 @@ void VelorinaAudioProcessorEditor::setUpKnobs()
         makeRotary (settings.knob, knobLookAndFeel, settings.minimum, settings.maximum, settings.interval);
         settings.knob.addListener (this);
         settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
-        settings.knob.setTextValueSuffix (settings.suffix);
         settings.knob.setTooltip (settings.tooltip);
     }
 }
@@ -284,13 +283,6 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
     colorAttachment      = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
     autoGainAttachment   = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         parameters, ParameterIDs::gainCompensation, autoGainButton);
-
-    // The pop-ups keep the knobs' own texts: the decimals of their step and their suffix.
-    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &colorKnob })
-    {
-        knob->textFromValueFunction = nullptr;
-        knob->valueFromTextFunction = nullptr;
-    }
 
     for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
         sliderValueChanged (knob);

@@ -1,8 +1,10 @@
-// velorina-artwork: draws all of the plug-in's pictures and writes them as PNG files into the
-// folder given on the command line. The same program always writes the same bytes.
+// velorina-artwork: draws all of the plug-in's pictures and the Standalone's desktop icons and writes
+// them as PNG files into the folders given on the command line. The same program always writes the
+// same bytes.
 
 #include "Fonts.h"
 #include "Glyphs.h"
+#include "Icon.h"
 #include "Knob.h"
 #include "Led.h"
 #include "Panel.h"
@@ -47,32 +49,53 @@ namespace
         std::cout << "wrote " << hexagonFile.getFullPathName() << std::endl;
         return juce::Result::ok();
     }
+
+    juce::Result writeIcons (const juce::File& folder)
+    {
+        for (auto size : Icon::sizes)
+        {
+            const auto file = folder.getChildFile ("velorina-" + juce::String (size) + ".png");
+            if (auto result = PngWriter::write (Icon::draw (size), file); result.failed())
+                return result;
+            std::cout << "wrote " << file.getFullPathName() << std::endl;
+        }
+        return juce::Result::ok();
+    }
+
+    juce::File existingFolder (const char* argument, const char* example)
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argument));
+        if (! folder.isDirectory())
+            std::cerr << "velorina-artwork: " << folder.getFullPathName()
+                      << " is not an existing folder; give the folder the pictures go into, e.g. " << example << "\n";
+        return folder;
+    }
 }
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::cerr << "usage: velorina-artwork <output folder>\n"
-                     "Draws the plug-in's 27 PNG images into the folder (normally resources/images),\n"
+        std::cerr << "usage: velorina-artwork <images folder> <icons folder>\n"
+                     "Draws the plug-in's 27 PNG images into the first folder (normally resources/images)\n"
+                     "and the Standalone's desktop icons into the second (normally resources/icons),\n"
                      "replacing the files of the same names.\n";
         return 2;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
-    if (! folder.isDirectory())
-    {
-        std::cerr << "velorina-artwork: " << folder.getFullPathName()
-                  << " is not an existing folder; give the folder the images go into, e.g. resources/images\n";
+    const auto images = existingFolder (argv[1], "resources/images");
+    const auto icons = existingFolder (argv[2], "resources/icons");
+    if (! images.isDirectory() || ! icons.isDirectory())
         return 1;
-    }
 
     Fonts fonts;
     auto result = Fonts::load (fonts);
     if (result.wasOk())
-        result = writeAll (folder, fonts);
+        result = writeAll (images, fonts);
+    if (result.wasOk())
+        result = writeIcons (icons);
 
     if (result.failed())
     {

@@ -128,11 +128,11 @@ TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
     };
 
     const Expected knobs[] {
-        { editor.inputKnob,      -12.0, 12.0,  step, -3.5, "-3.5dB", "Adjusts the input gain before saturation" },
-        { editor.saturationKnob,   1.0, 10.0,  step,  4.0, "4.0",    "Sets the amount of saturation" },
-        { editor.intensityKnob,    0.0, 100.0, 1.0,  50.0, "50%",    "Sets dry/wet amount." },
-        { editor.outputKnob,     -12.0, 12.0,  step,  6.2, "6.2dB",  "Sets the out signals gain" },
-        { editor.colorKnob,       step, 10.0,  step,  2.5, "2.5",    "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { editor.inputKnob,      -12.0, 12.0,  step, -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
+        { editor.saturationKnob,   1.0, 10.0,  step,  4.0, "4.0",     "Sets the amount of saturation" },
+        { editor.intensityKnob,    0.0, 100.0, 1.0,  50.0, "50 %",    "Sets dry/wet amount." },
+        { editor.outputKnob,     -12.0, 12.0,  step,  6.2, "6.2 dB",  "Sets the out signals gain" },
+        { editor.colorKnob,       step, 10.0,  step,  2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
     };
 
     for (const auto& k : knobs)

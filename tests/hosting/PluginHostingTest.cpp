@@ -194,6 +194,7 @@ TEST_P (PluginHosting, IsFoundAsVelorinaByBrightmoss)
     EXPECT_EQ (description.name, "velorina");
     EXPECT_EQ (description.manufacturerName, "brightmoss");
     EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.category, GetParam() == Format::vst3 ? "Fx|Distortion" : "Distortion Plugin");
 
     // JUCE's LV2 host does not read the bundle's version; the bundle validation checks it there.
     if (GetParam() == Format::vst3)

@@ -18,7 +18,7 @@ namespace vst3check
         constexpr const char* expectedVendor = "brightmoss";
         constexpr const char* expectedName = "velorina";
         constexpr const char* expectedVersion = "1.0.4";
-        constexpr const char* expectedMainCategory = "Fx";
+        constexpr const char* expectedSubCategories = "Fx|Distortion";
         constexpr const char* sdkVersionPrefix = "VST 3";
 
         ClassId toClassId (const TUID id)
@@ -26,12 +26,6 @@ namespace vst3check
             ClassId result {};
             std::memcpy (result.data(), id, result.size());
             return result;
-        }
-
-        // Subcategories are a list separated by '|'; the first one is the main category.
-        std::string mainCategory (const std::string& subCategories)
-        {
-            return subCategories.substr (0, subCategories.find ('|'));
         }
 
         void checkEffectClass (IPluginFactory& factory, int32 index, const PClassInfo& info, CheckReport& report)
@@ -56,8 +50,8 @@ namespace vst3check
             const auto vendor = fixedString (info2.vendor, sizeof (info2.vendor));
 
             report.check (version == expectedVersion, "the effect class has version 1.0.4", describe ("got \"", version, "\""));
-            report.check (mainCategory (subCategories) == expectedMainCategory && subCategories.find ("Instrument") == std::string::npos,
-                          "the effect's subcategories are those of an effect (\"Fx\" first)", describe ("got \"", subCategories, "\""));
+            report.check (subCategories == expectedSubCategories, "hosts file the effect under distortion (\"Fx|Distortion\")",
+                          describe ("got \"", subCategories, "\""));
             report.check (sdkVersion.rfind (sdkVersionPrefix, 0) == 0, "the effect class names the SDK it was built with",
                           describe ("got \"", sdkVersion, "\""));
             report.check (vendor.empty() || vendor == expectedVendor, "the effect class's vendor, if given, is \"brightmoss\"",

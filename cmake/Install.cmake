@@ -1,0 +1,54 @@
+# What `cmake --install BUILD [--prefix P]` puts where (P is /usr/local unless given). The user install
+# (scripts/install) and the Debian package (scripts/package, prefix /usr) install these same rules.
+# Hosts look for plug-ins in P/lib/vst3 and P/lib/lv2 whatever the system's library folder is.
+include(GNUInstallDirs)
+
+# Every rule belongs to one component, so that scripts/install and the tests install it by name
+# (`--component velorina`) and leave build/release/install_manifest.txt, the record of a plain
+# `cmake --install` that the README's uninstall reads, alone.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velorina)
+
+set(VELORINA_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/velorina")
+
+# The man page of velorina-render, made from its own --help whenever the program changes.
+set(velorina_man_page "${PROJECT_BINARY_DIR}/man/velorina-render.1")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
+add_custom_command(OUTPUT "${velorina_man_page}"
+    COMMAND "${PROJECT_SOURCE_DIR}/headless/make-man-page" "$<TARGET_FILE:velorina-render>" "${velorina_man_page}"
+    DEPENDS velorina-render "${PROJECT_SOURCE_DIR}/headless/make-man-page"
+    COMMENT "Writing the man page of velorina-render from its --help"
+    VERBATIM)
+add_custom_target(velorina-man-page ALL DEPENDS "${velorina_man_page}")
+
+# Everything the rules below install, built without the tests: scripts/build builds this.
+add_custom_target(velorina-products)
+add_dependencies(velorina-products velorina-render velorina-man-page Velorina_All)
+
+install(TARGETS velorina-render Velorina_Standalone RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# The bundles as JUCE lays them out; their binaries go through install(TARGETS), so --strip and the
+# package strip them.
+if(TARGET Velorina_VST3)
+    get_target_property(velorina_vst3_bundle Velorina_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    install(DIRECTORY "${velorina_vst3_bundle}" DESTINATION lib/vst3 PATTERN "*.so" EXCLUDE)
+    if(NOT JUCE_TARGET_ARCHITECTURE)
+        message(FATAL_ERROR "JUCE did not name the target architecture its VST3 bundle folder is named after")
+    endif()
+    install(TARGETS Velorina_VST3 LIBRARY DESTINATION "lib/vst3/velorina.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
+endif()
+
+if(TARGET Velorina_LV2)
+    install(DIRECTORY "$<TARGET_FILE_DIR:Velorina_LV2>/" DESTINATION lib/lv2/velorina.lv2 FILES_MATCHING PATTERN "*.ttl")
+    install(TARGETS Velorina_LV2 LIBRARY DESTINATION lib/lv2/velorina.lv2)
+endif()
+
+# The Standalone in the desktop's menus.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/velorina.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+file(GLOB velorina_icons "${PROJECT_SOURCE_DIR}/resources/icons/velorina-*.png")
+foreach(icon IN LISTS velorina_icons)
+    string(REGEX REPLACE ".*velorina-([0-9]+)\\.png$" "\\1" size "${icon}")
+    install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME velorina.png)
+endforeach()
+
+install(FILES "${velorina_man_page}" "${PROJECT_SOURCE_DIR}/resources/velorina.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${VELORINA_INSTALL_DOCDIR}")
