@@ -520,7 +520,7 @@ TEST (RenderCommand, HelpListsEveryFlagWithItsRangeAndDefault)
         "--output DB",
         "--color X", "0.1 to 10 in steps of 0.1 (default 1)",
         "--auto-gain on|off", "on or off (default off)",
-        "--oversampling off|4|8|16", "off, 4, 8 or 16 times (default off)",
+        "--oversampling off|4|8|16", "off, 4, 8 or 16 times, also written 4x or x4 (default off)",
         "--block N", "1 to 65536 (default 512)",
         "--bits 16|24|32", "--demo OUT",
     };
