@@ -63,7 +63,7 @@ namespace BatchRender
                 formats.registerBasicFormats();
                 auto input = openAudioFileInput (item.input, formats);
 
-                if (! item.output.getParentDirectory().createDirectory())
+                if (! item.output.getParentDirectory().isDirectory())
                     CommandLineValues::fail ("cannot make the folder \"" + item.output.getParentDirectory().getFullPathName() + "\"",
                                              CommandLineValues::fileErrorExitCode);
 
@@ -197,6 +197,11 @@ namespace BatchRender
         Console::report ("velorina-render: " + juce::String ((int) items.size()) + (items.size() == 1 ? " file" : " files")
                          + " -> " + layout.outputFolder.getFullPathName() + ", " + juce::String (numJobs) + " at a time, with "
                          + job.summariseSettings());
+
+        // The output folders are made here, once each: two threads making one folder at once
+        // would see each other's work as a failure. A folder that cannot be made fails its files.
+        for (const auto& item : items)
+            item.output.getParentDirectory().createDirectory();
 
         const auto startTime = juce::Time::getMillisecondCounterHiRes();
         const ScopedInterruptHandler interrupts;
