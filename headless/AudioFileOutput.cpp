@@ -127,7 +127,9 @@ juce::String describeOutputFormats()
 {
     return CommandLineValues::helpLine ("OUT", "the format follows the extension: .wav (16, 24 or 32-bit float,")
          + CommandLineValues::helpLine ("", "default 32-bit float), .aif/.aiff (16 or 24-bit, default 24) or")
-         + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples)")
+         + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples);")
+         + CommandLineValues::helpLine ("", "- writes WAV to standard output (no seeking), and every message")
+         + CommandLineValues::helpLine ("", "then goes to standard error")
          + CommandLineValues::helpLine ("--bits 16|24|32", "bit depth of OUT: 16 and 24 are integer, 32 is float (WAV only)");
 }
 

@@ -10,10 +10,8 @@ namespace
         return CommandLineValues::helpLine ("IN", "a WAV, AIFF, FLAC or Ogg Vorbis file, mono or stereo, 1000 to 768000 Hz;")
              + CommandLineValues::helpLine ("", "- reads a WAV stream from standard input (no seeking)")
              + RenderJob::describeFlags()
-             + CommandLineValues::helpLine ("", "- as OUT writes WAV to standard output; every message then goes to")
-             + CommandLineValues::helpLine ("", "standard error, e.g.")
-             + CommandLineValues::helpLine ("", "sox in.flac -t wav - | velorina-render - - | sox -t wav - out.flac")
-             + "  OUT is time-aligned with IN and as long: the processor's latency is compensated.\n"
+             + "  In a pipeline: sox in.flac -t wav - | velorina-render - - --saturation 5 | sox -t wav - out.flac\n"
+               "  OUT is time-aligned with IN and as long: the processor's latency is compensated.\n"
                "  Values are rounded to the control's step. OUT is written through a temporary file\n"
                "  beside it, so a failed render leaves an existing OUT unchanged. Give -- before a file\n"
                "  name that starts with a dash.\n"

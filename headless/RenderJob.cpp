@@ -71,8 +71,11 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
          + CommandLineValues::helpLine ("", "output (default: on for 16-bit output, off for 24-bit; float is")
          + CommandLineValues::helpLine ("", "never dithered). Clipped samples of integer output are counted")
          + CommandLineValues::helpLine ("", "and reported in a warning")
-         + CommandLineValues::helpLine (jsonSwitch, "print the summary as JSON on stdout instead (not with OUT -)")
-         + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings");
+         + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as JSON on standard")
+         + CommandLineValues::helpLine ("", "output instead, not with OUT -: { \"settings\", \"files\": [ one")
+         + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
+         + CommandLineValues::helpLine ("", "samples ... or error ], \"summary\" }")
+         + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
 }
 
 bool RenderJob::wantsDither (const OutputFormatChoice& format) const
