@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,7 +23,7 @@ namespace BatchRender
         constexpr const char* jobsFlag = "--jobs";
         constexpr const char* recursiveSwitch = "--recursive";
         constexpr int maximumJobs = 256;
-        constexpr int progressIntervalMs = 100;
+        constexpr std::chrono::milliseconds progressInterval { 100 };
 
         int chooseJobCount (const CommandLineValues::ParsedFlags& flags, size_t numItems)
         {
@@ -115,9 +118,36 @@ namespace BatchRender
                 return sum / (double) size;
             }
 
+            void fileFinished()
+            {
+                {
+                    const std::lock_guard<std::mutex> lock (finishedLock);
+                    ++finished;
+                }
+
+                finishedChanged.notify_all();
+            }
+
+            // Waits until every file is finished, or for at most the given time; true when all are.
+            bool waitForAll (std::chrono::milliseconds timeout)
+            {
+                std::unique_lock<std::mutex> lock (finishedLock);
+                return finishedChanged.wait_for (lock, timeout, [this] { return finished == size; });
+            }
+
+            int getFinished()
+            {
+                const std::lock_guard<std::mutex> lock (finishedLock);
+                return (int) finished;
+            }
+
             std::unique_ptr<std::atomic<float>[]> fractions;
             const size_t size;
-            std::atomic<int> finished { 0 };
+
+        private:
+            std::mutex finishedLock;
+            std::condition_variable finishedChanged;
+            size_t finished = 0;
         };
 
         std::vector<RenderReport::Outcome> renderAll (RenderJob& job, const std::vector<BatchItem>& items, int numJobs)
@@ -131,7 +161,7 @@ namespace BatchRender
                 for (auto index = next++; index < items.size() && ! ScopedInterruptHandler::requested(); index = next++)
                 {
                     outcomes[index] = renderItem (job, items[index], progress.fractions[index]);
-                    ++progress.finished;
+                    progress.fileFinished();
                 }
             };
 
@@ -142,12 +172,9 @@ namespace BatchRender
 
             TerminalProgress bar;
 
-            while (progress.finished.load() < (int) items.size() && ! ScopedInterruptHandler::requested())
-            {
-                bar.update (progress.total(), juce::String (progress.finished.load()) + "/" + juce::String ((int) items.size())
+            while (! progress.waitForAll (progressInterval) && ! ScopedInterruptHandler::requested())
+                bar.update (progress.total(), juce::String (progress.getFinished()) + "/" + juce::String ((int) items.size())
                                                 + " files, " + juce::String (numJobs) + " at a time");
-                juce::Thread::sleep (progressIntervalMs);
-            }
 
             for (auto& worker : workers)
                 worker.join();
