@@ -75,6 +75,21 @@ namespace
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
     }
 
+    CommandResult renderWithFlags (const juce::File& input, const juce::File& output, const std::vector<const char*>& flags)
+    {
+        auto args = arguments ({ input.getFullPathName(), output.getFullPathName() });
+
+        for (auto* flag : flags)
+            args.add (flag);
+
+        return runRenderer (args);
+    }
+
+    juce::String describeFlags (const std::vector<const char*>& flags)
+    {
+        return juce::StringArray (flags.data(), (int) flags.size()).joinIntoString (" ");
+    }
+
     int reportedLatency (const juce::String& output)
     {
         return output.fromFirstOccurrenceOf ("latency ", false, false).upToFirstOccurrenceOf (" ", false, false).getIntValue();
@@ -189,13 +204,8 @@ TEST (RenderCommand, ParameterFlagsSetTheProcessorsGains)
 
     for (const auto& c : cases)
     {
-        auto args = arguments ({ input.getFullPathName(), output.getFullPathName() });
-
-        for (auto* flag : c.flags)
-            args.add (flag);
-
-        SCOPED_TRACE (args.joinIntoString (" "));
-        const auto result = runRenderer (args);
+        SCOPED_TRACE (describeFlags (c.flags));
+        const auto result = renderWithFlags (input, output, c.flags);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto rendered = readAudio (output);
@@ -555,13 +565,8 @@ TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
 
     for (const auto& c : cases)
     {
-        auto args = arguments ({ input.getFullPathName(), output.getFullPathName() });
-
-        for (auto* flag : c.flags)
-            args.add (flag);
-
-        SCOPED_TRACE (args.joinIntoString (" "));
-        const auto result = runRenderer (args);
+        SCOPED_TRACE (describeFlags (c.flags));
+        const auto result = renderWithFlags (input, output, c.flags);
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
     }
