@@ -97,11 +97,21 @@ namespace
         {
             const auto before = reader.getSamplesDelivered();
             reader.read (&buffer, 0, numSamples, before, true, true);
-            return (int) (reader.getSamplesDelivered() - before);
+            const auto delivered = reader.getSamplesDelivered();
+
+            if (reader.reachedEnd() && reader.isLengthKnown() && delivered < reader.lengthInSamples && ! warnedShort)
+            {
+                Console::warning ("standard input ended after " + juce::String (delivered) + " samples, before the "
+                                  + juce::String (reader.lengthInSamples) + " its header announced (was the stream cut short?)");
+                warnedShort = true;
+            }
+
+            return (int) (delivered - before);
         }
 
     private:
         WavStreamReader& reader;
+        bool warnedShort = false;
     };
 
     juce::String describeUnreadable (const juce::File& file)

@@ -171,8 +171,9 @@ namespace ParameterFlags
             const auto value = currentValue (findParameter (parameters, flag));
             const auto name = juce::String (flag.name).substring (2);
 
+            // The decimal value the flag stands for (0.1, not the float nearest it).
             if (flag.kind == Kind::number)
-                settings->setProperty (name, value);
+                settings->setProperty (name, CommandLineValues::formatNumber (value).getDoubleValue());
             else
                 settings->setProperty (name, valueText (flag, value));
         }

@@ -108,6 +108,15 @@ TEST (RenderPipe, ReadsAndWritesStreamsOfKnownAndUnknownLength)
         if (knownLength)
             EXPECT_EQ (largestDifference (readAudio (folder.getChildFile ("piped.wav")).audio, reference), 0.0f);
     }
+
+    // A stream cut short of the length its header announced renders what came, and says so.
+    const auto cut = ShellScript::run ("head -c 20000 in.wav | \"$R\" - cut.wav --quiet", folder);
+    EXPECT_EQ (cut.exitCode, 0) << cut.standardError;
+    EXPECT_TRUE (cut.standardError.contains ("warning: standard input ended after ")) << cut.standardError;
+    EXPECT_TRUE (cut.standardError.contains ("before the " + juce::String (length) + " its header announced")) << cut.standardError;
+    const auto cutLength = readAudio (folder.getChildFile ("cut.wav")).audio.getNumSamples();
+    EXPECT_GT (cutLength, 4900);
+    EXPECT_LT (cutLength, 5000);
 }
 
 TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
