@@ -14,6 +14,7 @@ namespace
 
     constexpr double sampleRate = 48000.0;
     constexpr int length = 12345;
+    constexpr char dataChunk[] = "data";
 
     float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
@@ -36,7 +37,7 @@ namespace
         juce::MemoryBlock bytes;
         ASSERT_TRUE (source.loadFileAsData (bytes));
         auto* begin = static_cast<char*> (bytes.getData());
-        const auto data = std::search (begin, begin + bytes.getSize(), "data", "data" + 4) - begin;
+        const auto data = std::search (begin, begin + bytes.getSize(), dataChunk, dataChunk + 4) - begin;
         ASSERT_LT (data + 8, (std::ptrdiff_t) bytes.getSize());
         const auto stored = juce::ByteOrder::swapIfBigEndian (dataSize);
         bytes.copyFrom (&stored, data + 4, 4);
@@ -100,7 +101,7 @@ TEST (RenderPipe, ReadsAndWritesStreamsOfKnownAndUnknownLength)
         juce::MemoryBlock piped;
         folder.getChildFile ("piped.wav").loadFileAsData (piped);
         const auto* bytes = static_cast<const char*> (piped.getData());
-        const auto data = std::search (bytes, bytes + piped.getSize(), "data", "data" + 4) - bytes;
+        const auto data = std::search (bytes, bytes + piped.getSize(), dataChunk, dataChunk + 4) - bytes;
         ASSERT_LT (data + 8, (std::ptrdiff_t) piped.getSize());
         EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + data + 4), knownLength ? (juce::uint32) length * 8 : 0x7ffff000u);
         EXPECT_EQ ((juce::int64) piped.getSize() - (data + 8), (juce::int64) length * 8);
