@@ -3,8 +3,8 @@
 //
 // The input is the argument list, one argument per line, as raw bytes. The run happens in a scratch folder that
 // holds a short stereo WAV ("in.wav") and a mono FLAC ("mono.flac"); arguments that could name a
-// path outside it (an absolute path, "~", a folder) are skipped, and whatever a command wrote is
-// removed after it.
+// path outside it (an absolute path, "~", a folder above it, also as a batch's --out-dir) and "-"
+// are skipped, and whatever a command wrote is removed after it.
 #include "FuzzSupport.h"
 #include "RenderApplication.h"
 
@@ -46,7 +46,14 @@ namespace
 
     bool staysInScratchFolder (const std::string& argument)
     {
-        return argument.find ('/') == std::string::npos && (argument.empty() || argument[0] != '~');
+        return argument.find ('/') == std::string::npos && argument.find ("..") == std::string::npos
+            && (argument.empty() || argument[0] != '~');
+    }
+
+    // "-" reads standard input or writes standard output, which belong to the fuzzer, not to an input.
+    bool leavesStandardStreamsAlone (const std::string& argument)
+    {
+        return argument != "-";
     }
 
     void removeWhatTheCommandWrote (const juce::File& folder)
@@ -84,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (const auto& argument : arguments)
     {
-        if (! staysInScratchFolder (argument))
+        if (! staysInScratchFolder (argument) || ! leavesStandardStreamsAlone (argument))
             return -1;
 
         argv.push_back (argument.c_str());

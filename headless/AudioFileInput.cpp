@@ -1,8 +1,11 @@
 #include "AudioFileInput.h"
 #include "CommandLineValues.h"
+#include "Console.h"
+#include "StandardStreams.h"
+#include "WavEncoding.h"
+#include "WavStreamReader.h"
 
 #include <cstring>
-#include <iostream>
 
 namespace
 {
@@ -43,14 +46,108 @@ namespace
         }
     }
 
+    [[noreturn]] void failInput (const juce::String& input, const juce::String& problem)
+    {
+        CommandLineValues::fail (input + " " + problem, CommandLineValues::fileErrorExitCode);
+    }
+
     [[noreturn]] void failInput (const juce::File& file, const juce::String& problem)
     {
-        CommandLineValues::fail ("input \"" + file.getFullPathName() + "\" " + problem,
-                                 CommandLineValues::fileErrorExitCode);
+        failInput ("input \"" + file.getFullPathName() + "\"", problem);
+    }
+
+    void checkChannelsAndRate (const juce::AudioFormatReader& reader, const juce::String& input)
+    {
+        if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maximumChannels)
+            failInput (input, "has " + juce::String (reader.numChannels) + " channels; only mono and stereo files are accepted");
+
+        if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
+            failInput (input, "has a sample rate of " + juce::String (reader.sampleRate) + " Hz; accepted: "
+                              + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0) + " Hz");
+    }
+
+    // Samples from a reader of known length, as JUCE's reader source hands them out.
+    class ReaderSamples  : public SampleSource
+    {
+    public:
+        ReaderSamples (juce::AudioFormatReader& readerToUse, juce::int64 lengthToRead)
+            : reader (readerToUse), length (lengthToRead) {}
+
+        int read (juce::AudioBuffer<float>& buffer, int numSamples) override
+        {
+            const auto count = (int) juce::jlimit<juce::int64> (0, numSamples, length - position);
+            reader.read (&buffer, 0, count, position, true, true);
+            position += count;
+            return count;
+        }
+
+    private:
+        juce::AudioFormatReader& reader;
+        const juce::int64 length;
+        juce::int64 position = 0;
+    };
+
+    // Samples from a stream, to its end or to the length its header gives.
+    class StreamSamples  : public SampleSource
+    {
+    public:
+        explicit StreamSamples (WavStreamReader& readerToUse) : reader (readerToUse) {}
+
+        int read (juce::AudioBuffer<float>& buffer, int numSamples) override
+        {
+            const auto before = reader.getSamplesDelivered();
+            reader.read (&buffer, 0, numSamples, before, true, true);
+            const auto delivered = reader.getSamplesDelivered();
+
+            if (reader.reachedEnd() && reader.isLengthKnown() && delivered < reader.lengthInSamples && ! warnedShort)
+            {
+                Console::warning ("standard input ended after " + juce::String (delivered) + " samples, before the "
+                                  + juce::String (reader.lengthInSamples) + " its header announced (was the stream cut short?)");
+                warnedShort = true;
+            }
+
+            return (int) (delivered - before);
+        }
+
+    private:
+        WavStreamReader& reader;
+        bool warnedShort = false;
+    };
+
+    juce::String describeUnreadable (const juce::File& file)
+    {
+        if (const auto tag = WavEncoding::findUnsupportedEncoding (file))
+            return "is a WAV file of " + WavEncoding::describe (*tag) + " samples, which are not supported; "
+                 + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint (file.getFileName());
+
+        return "is not in a known audio format (or is damaged); accepted: WAV, AIFF, FLAC and Ogg Vorbis";
     }
 }
 
-std::unique_ptr<juce::AudioFormatReader> openAudioFileInput (const juce::File& file, juce::AudioFormatManager& formats)
+AudioInput openStandardInput()
+{
+    const juce::String input ("standard input");
+
+    if (StandardInputStream::isTerminal())
+        failInput (input, "is a terminal; \"-\" as IN reads a WAV stream piped in, e.g. sox in.flac -t wav - | velorina-render - out.wav");
+
+    auto reader = std::make_unique<WavStreamReader> (new StandardInputStream(), input);
+    checkChannelsAndRate (*reader, input);
+
+    AudioInput opened;
+    opened.samples = std::make_unique<StreamSamples> (*reader);
+    opened.numChannels = (int) reader->numChannels;
+    opened.sampleRate = reader->sampleRate;
+    opened.name = input;
+
+    if (reader->isLengthKnown())
+        opened.lengthInSamples = reader->lengthInSamples;
+
+    opened.reader = std::move (reader);
+    return opened;
+}
+
+AudioInput openAudioFileInput (const juce::File& file, juce::AudioFormatManager& formats)
 {
     if (file.isDirectory())
         failInput (file, "is a folder; give an audio file");
@@ -66,14 +163,9 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileInput (const juce::File& f
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
-        failInput (file, "is not in a known audio format (or is damaged); accepted: WAV, AIFF, FLAC and Ogg Vorbis");
+        failInput (file, describeUnreadable (file));
 
-    if (reader->numChannels < 1 || reader->numChannels > (unsigned int) maximumChannels)
-        failInput (file, "has " + juce::String (reader->numChannels) + " channels; only mono and stereo files are accepted");
-
-    if (! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
-        failInput (file, "has a sample rate of " + juce::String (reader->sampleRate) + " Hz; accepted: "
-                           + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0) + " Hz");
+    checkChannelsAndRate (*reader, "input \"" + file.getFullPathName() + "\"");
 
     if (reader->lengthInSamples < 0)
         failInput (file, "has no valid length (it may be damaged)");
@@ -84,13 +176,20 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileInput (const juce::File& f
 
     if (heldLength < reader->lengthInSamples)
     {
-        std::cerr << "warning: input \"" << file.getFullPathName() << "\" holds " << heldLength
-                  << " samples but its header claims " << reader->lengthInSamples
-                  << " (is it truncated?); rendering the samples it holds" << std::endl;
+        Console::warning ("input \"" + file.getFullPathName() + "\" holds " + juce::String (heldLength)
+                          + " samples but its header claims " + juce::String (reader->lengthInSamples)
+                          + " (is it truncated?); rendering the samples it holds");
         reader->lengthInSamples = heldLength;
     }
 
-    return reader;
+    AudioInput opened;
+    opened.samples = std::make_unique<ReaderSamples> (*reader, reader->lengthInSamples);
+    opened.numChannels = (int) reader->numChannels;
+    opened.sampleRate = reader->sampleRate;
+    opened.lengthInSamples = reader->lengthInSamples;
+    opened.name = file.getFileName();
+    opened.reader = std::move (reader);
+    return opened;
 }
 
 juce::int64 lengthHeldByFile (const juce::AudioFormatReader& reader, const juce::File& file)

@@ -1,6 +1,8 @@
 #include "AudioFileOutput.h"
 #include "CommandLineValues.h"
+#include "StandardStreams.h"
 
+#include <mutex>
 #include <sys/stat.h>
 
 namespace
@@ -73,6 +75,36 @@ namespace
     }
 }
 
+namespace
+{
+    OutputFormatChoice chooseFormat (const OutputFormatInfo* info, const juce::String& extension,
+                                     const std::optional<juce::String>& bitsFlag, juce::AudioFormatManager& formats)
+    {
+        auto* format = formats.findFormatForFileExtension (extension);
+        jassert (format != nullptr); // the table lists only formats that registerBasicFormats() provides
+
+        juce::StringArray acceptedBits;
+
+        for (auto bits : selectableBitDepths)
+            if (format->getPossibleBitDepths().contains (bits))
+                acceptedBits.add (juce::String (bits));
+
+        auto bits = info->defaultBits;
+
+        if (bitsFlag.has_value())
+        {
+            if (! acceptedBits.contains (bitsFlag->trim()))
+                CommandLineValues::failUsage ("--bits \"" + *bitsFlag + "\" is not accepted for " + info->name
+                                              + " output; accepted " + acceptedBits.joinIntoString (", ", 0, acceptedBits.size() - 1)
+                                              + " or " + acceptedBits[acceptedBits.size() - 1]);
+
+            bits = bitsFlag->getIntValue();
+        }
+
+        return { format, bits, juce::String (info->name) == "WAV", describeBits (bits, info->name) };
+    }
+}
+
 OutputFormatChoice chooseOutputFormat (const juce::File& output, const std::optional<juce::String>& bitsFlag,
                                        juce::AudioFormatManager& formats)
 {
@@ -83,35 +115,21 @@ OutputFormatChoice chooseOutputFormat (const juce::File& output, const std::opti
         CommandLineValues::failUsage ("output \"" + output.getFullPathName() + "\": unknown output format \""
                                       + extension + "\"; accepted extensions: " + acceptedExtensions().joinIntoString (", "));
 
-    auto* format = formats.findFormatForFileExtension (extension);
-    jassert (format != nullptr); // the table lists only formats that registerBasicFormats() provides
+    return chooseFormat (info, extension, bitsFlag, formats);
+}
 
-    juce::StringArray acceptedBits;
-
-    for (auto bits : selectableBitDepths)
-        if (format->getPossibleBitDepths().contains (bits))
-            acceptedBits.add (juce::String (bits));
-
-    auto bits = info->defaultBits;
-
-    if (bitsFlag.has_value())
-    {
-        if (! acceptedBits.contains (bitsFlag->trim()))
-            CommandLineValues::failUsage ("--bits \"" + *bitsFlag + "\" is not accepted for " + info->name
-                                          + " output; accepted " + acceptedBits.joinIntoString (", ", 0, acceptedBits.size() - 1)
-                                          + " or " + acceptedBits[acceptedBits.size() - 1]);
-
-        bits = bitsFlag->getIntValue();
-    }
-
-    return { format, bits, describeBits (bits, info->name) };
+OutputFormatChoice chooseStandardOutputFormat (const std::optional<juce::String>& bitsFlag, juce::AudioFormatManager& formats)
+{
+    return chooseFormat (&outputFormats[0], ".wav", bitsFlag, formats);
 }
 
 juce::String describeOutputFormats()
 {
     return CommandLineValues::helpLine ("OUT", "the format follows the extension: .wav (16, 24 or 32-bit float,")
          + CommandLineValues::helpLine ("", "default 32-bit float), .aif/.aiff (16 or 24-bit, default 24) or")
-         + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples)")
+         + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples);")
+         + CommandLineValues::helpLine ("", "- writes WAV to standard output (no seeking), and every message")
+         + CommandLineValues::helpLine ("", "then goes to standard error")
          + CommandLineValues::helpLine ("--bits 16|24|32", "bit depth of OUT: 16 and 24 are integer, 32 is float (WAV only)");
 }
 
@@ -143,18 +161,39 @@ juce::File checkOutputLocation (const juce::File& output, const juce::File* inpu
 }
 
 //==============================================================================
+namespace
+{
+    // A hidden file beside the target, named as JUCE names its temporary files. The name's random
+    // part comes from JUCE's one shared generator, which a batch's threads must not use at once.
+    juce::File hiddenTemporaryFileFor (const juce::File& target)
+    {
+        static std::mutex randomLock;
+        const std::lock_guard<std::mutex> lock (randomLock);
+
+        return target.getParentDirectory()
+                     .getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                               target.getFileExtension(), false);
+    }
+}
+
 AudioFileOutput::AudioFileOutput (const juce::File& targetFile, const OutputFormatChoice& choice,
                                   double sampleRate, int numChannels)
     : target (targetFile),
-      temporary (targetFile, juce::TemporaryFile::useHiddenFile)
+      temporary (targetFile, hiddenTemporaryFileFor (targetFile))
 {
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
     if (stream->failedToOpen())
         failOutput (target, "cannot be written: " + stream->getStatus().getErrorMessage());
 
-    writer.reset (choice.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                                  choice.bitsPerSample, {}, 0));
+    // WAV has a writer of our own, whose float header strict readers accept.
+    if (choice.isWav)
+        writer = std::make_unique<WavFileWriter> (stream.get(), sampleRate, numChannels, choice.bitsPerSample,
+                                                  std::nullopt, true);
+    else
+        writer.reset (choice.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                      choice.bitsPerSample, {}, 0));
 
     if (writer == nullptr)
         failOutput (target, "cannot hold " + juce::String (numChannels == 1 ? "mono " : "stereo ") + choice.description
@@ -163,13 +202,19 @@ AudioFileOutput::AudioFileOutput (const juce::File& targetFile, const OutputForm
     stream.release(); // the writer owns the stream now
 }
 
-void AudioFileOutput::commit (juce::int64 expectedLength, juce::AudioFormatManager& formats)
+void AudioFileOutput::commit (juce::int64 expectedLength)
 {
     const auto numChannels = (int) writer->getNumChannels();
+    auto finished = true;
+
+    if (auto* wav = dynamic_cast<WavFileWriter*> (writer.get()))
+        finished = wav->finish();
 
     writer.reset(); // finishes the file: the formats write their headers and last frames here
 
-    std::unique_ptr<juce::AudioFormatReader> check (formats.createReaderFor (temporary.getFile()));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> check (finished ? formats.createReaderFor (temporary.getFile()) : nullptr);
 
     if (check == nullptr || check->lengthInSamples != expectedLength || (int) check->numChannels != numChannels)
         failOutput (target, "could not be written completely (is the disk full?); it was left unchanged");
@@ -178,4 +223,23 @@ void AudioFileOutput::commit (juce::int64 expectedLength, juce::AudioFormatManag
 
     if (! temporary.overwriteTargetFileWithTemporary())
         failOutput (target, "could not be replaced by the new file; it was left unchanged");
+}
+
+//==============================================================================
+StandardOutput::StandardOutput (const OutputFormatChoice& choice, double sampleRate, int numChannels,
+                                std::optional<juce::int64> expectedLength)
+{
+    if (StandardOutputStream::isTerminal())
+        CommandLineValues::failUsage ("standard output is a terminal; \"-\" as OUT writes WAV audio into a pipe or a file, "
+                                      "e.g. velorina-render in.wav - | sox -t wav - out.flac");
+
+    writer = std::make_unique<WavFileWriter> (new StandardOutputStream(), sampleRate, numChannels, choice.bitsPerSample,
+                                              expectedLength, false);
+}
+
+void StandardOutput::commit (juce::int64)
+{
+    if (! writer->finish())
+        CommandLineValues::fail ("writing to standard output failed (was the reading end of the pipe closed?)",
+                                 CommandLineValues::fileErrorExitCode);
 }

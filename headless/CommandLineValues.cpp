@@ -1,13 +1,14 @@
 #include "CommandLineValues.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace CommandLineValues
 {
     void fail (const juce::String& message, int exitCode)
     {
-        juce::ConsoleApplication::fail ("error: " + message, exitCode);
-        std::abort(); // not reached: ConsoleApplication::fail throws to the command dispatcher
+        throw Failure { message, exitCode };
     }
 
     void failUsage (const juce::String& message)
@@ -48,10 +49,13 @@ namespace CommandLineValues
             failUsage (flag + " \"" + text + "\" is not a number; accepted "
                        + describeRange (minimum, maximum, unit));
 
-        if (value < minimum || value > maximum)
+        // A bound held in single precision lies up to half a float step off its decimal text.
+        const auto slack = (std::abs (minimum) + std::abs (maximum)) * (double) std::numeric_limits<float>::epsilon();
+
+        if (value < minimum - slack || value > maximum + slack)
             failUsage (flag + " " + text + " is out of range; accepted " + describeRange (minimum, maximum, unit));
 
-        return value;
+        return juce::jlimit (minimum, maximum, value);
     }
 
     int parseInteger (const juce::String& flag, const juce::String& text, int minimum, int maximum)
@@ -89,15 +93,31 @@ namespace CommandLineValues
 
         // The parameter's whole values 1 to 4 stand for no oversampling and 4, 8 and 16 times.
         constexpr OversamplingChoice oversamplingTable[] { { "off", 1.0f }, { "4", 2.0f }, { "8", 3.0f }, { "16", 4.0f } };
+
+        // "4x" and "x4" name the factor the way the summary prints it; "1x" is no oversampling.
+        juce::String withoutFactorMark (const juce::String& text)
+        {
+            const auto lower = text.toLowerCase();
+
+            if (lower.length() > 1 && lower.endsWithChar ('x'))
+                return lower.dropLastCharacters (1);
+
+            if (lower.length() > 1 && lower.startsWithChar ('x'))
+                return lower.substring (1);
+
+            return lower;
+        }
     }
 
     float parseOversamplingChoice (const juce::String& flag, const juce::String& text)
     {
+        const auto factor = withoutFactorMark (text.trim());
+
         for (const auto& choice : oversamplingTable)
-            if (text == choice.name)
+            if (factor == choice.name || (choice.parameterValue == 1.0f && factor == "1"))
                 return choice.parameterValue;
 
-        failUsage (flag + " \"" + text + "\" is not accepted; accepted off, 4, 8 or 16");
+        failUsage (flag + " \"" + text + "\" is not accepted; accepted " + oversamplingAccepted);
     }
 
     juce::String oversamplingChoiceName (float choice)
@@ -110,13 +130,25 @@ namespace CommandLineValues
     }
 
     //==============================================================================
-    ParsedFlags::ParsedFlags (const juce::ArgumentList& arguments, int firstArgument, const juce::StringArray& acceptedFlags)
+    ParsedFlags::ParsedFlags (const juce::ArgumentList& arguments, int firstArgument, const juce::StringArray& acceptedFlags,
+                              const juce::StringArray& acceptedSwitches)
     {
+        auto accepted = acceptedFlags;
+        accepted.addArray (acceptedSwitches);
+
         for (int i = firstArgument; i < arguments.size(); ++i)
         {
             const auto text = arguments[i].text;
 
-            if (! text.startsWith ("--"))
+            if (text == "--")
+            {
+                for (++i; i < arguments.size(); ++i)
+                    positionals.add (arguments[i].text);
+
+                break;
+            }
+
+            if (! text.startsWithChar ('-') || text == "-")
             {
                 positionals.add (text);
                 continue;
@@ -125,19 +157,37 @@ namespace CommandLineValues
             const auto hasInlineValue = text.containsChar ('=');
             const auto flag = hasInlineValue ? text.upToFirstOccurrenceOf ("=", false, false) : text;
 
-            if (! acceptedFlags.contains (flag))
-                failUsage ("unknown option " + flag + "; accepted: " + acceptedFlags.joinIntoString (", "));
+            if (! accepted.contains (flag))
+                failUsage ("unknown option " + flag + "; accepted: " + accepted.joinIntoString (", ")
+                           + " (give -- before a file name that starts with a dash)");
 
-            if (values.count (flag) != 0)
+            if (values.count (flag) != 0 || switches.contains (flag))
                 failUsage (flag + " is given more than once");
 
-            if (hasInlineValue)
+            if (acceptedSwitches.contains (flag))
+            {
+                if (hasInlineValue)
+                    failUsage (flag + " takes no value");
+
+                switches.add (flag);
+            }
+            else if (hasInlineValue)
                 values[flag] = text.fromFirstOccurrenceOf ("=", false, false);
             else if (i + 1 < arguments.size())
                 values[flag] = arguments[++i].text;
             else
                 failUsage (flag + " needs a value");
         }
+    }
+
+    juce::StringArray ParsedFlags::getGivenNames() const
+    {
+        auto names = switches;
+
+        for (const auto& entry : values)
+            names.add (entry.first);
+
+        return names;
     }
 
     std::optional<juce::String> ParsedFlags::getValue (const juce::String& flag) const

@@ -12,6 +12,27 @@ namespace
         { ParameterIDs::intensity,    80.0f },
         { ParameterIDs::oversampling, 2.0f },
     };
+
+    class BufferSamples  : public SampleSource
+    {
+    public:
+        explicit BufferSamples (juce::AudioBuffer<float> signalToPlay) : signal (std::move (signalToPlay)) {}
+
+        int read (juce::AudioBuffer<float>& buffer, int numSamples) override
+        {
+            const auto count = juce::jmin (numSamples, signal.getNumSamples() - position);
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.copyFrom (channel, 0, signal, channel, position, count);
+
+            position += count;
+            return count;
+        }
+
+    private:
+        const juce::AudioBuffer<float> signal;
+        int position = 0;
+    };
 }
 
 juce::ConsoleApplication::Command makeDemoCommand()
@@ -32,10 +53,13 @@ juce::ConsoleApplication::Command makeDemoCommand()
                      CommandLineValues::failUsage ("--demo expects one file, OUT, but got " + juce::String (files.size()));
 
                  auto signal = DemoSignal::make();
-                 juce::MemoryAudioSource source (signal, false);
+                 AudioInput demo;
+                 demo.numChannels = signal.getNumChannels();
+                 demo.sampleRate = DemoSignal::sampleRate;
+                 demo.lengthInSamples = signal.getNumSamples();
+                 demo.name = "the demo signal";
+                 demo.samples = std::make_unique<BufferSamples> (std::move (signal));
 
-                 job.run ({ source, signal.getNumSamples(), signal.getNumChannels(), DemoSignal::sampleRate,
-                            "the demo signal" },
-                          juce::File::getCurrentWorkingDirectory().getChildFile (files[0]));
+                 job.runSingle (std::move (demo), files[0], nullptr);
              } };
 }

@@ -18,9 +18,11 @@ juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplicatio
                          std::cout << "velorina-render " << command.argumentDescription << "\n"
                                    << command.longDescription << "\n\n";
 
-                 std::cout << "Exit codes: 0 done, " << CommandLineValues::fileErrorExitCode
+                 std::cout << "-h is short for --help, -V for --version.\n\n"
+                           << "Exit codes: 0 done, " << CommandLineValues::fileErrorExitCode
                            << " a file could not be read, processed or written, "
                            << CommandLineValues::usageErrorExitCode << " a wrong command line, "
-                           << CommandLineValues::interruptedExitCode << " interrupted." << std::endl;
+                           << CommandLineValues::interruptedExitCode << " interrupted. A render that clipped\n"
+                              "integer samples exits 0 with a warning." << std::endl;
              } };
 }

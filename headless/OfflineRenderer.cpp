@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 #include "CommandLineValues.h"
+#include "OutputQuantiser.h"
 
 namespace
 {
@@ -7,18 +8,20 @@ namespace
     // this many ticks of its timer; the renderer drives them itself instead of waiting for them.
     constexpr int ticksOfOversamplingSwitch = 15;
 
-    void writeAlignedPart (const juce::AudioBuffer<float>& buffer, int toDrop, juce::AudioFormatWriter& writer,
-                           SignalLevels& levels)
+    void writeAlignedPart (juce::AudioBuffer<float>& buffer, int toDrop, int numSamples, juce::AudioFormatWriter& writer,
+                           OutputQuantiser& quantiser, SignalLevels& levels)
     {
-        const auto numSamples = buffer.getNumSamples() - toDrop;
+        const auto numToWrite = numSamples - toDrop;
 
-        if (numSamples == 0)
+        if (numToWrite <= 0)
             return;
 
-        levels.add (buffer, toDrop, numSamples);
+        levels.add (buffer, toDrop, numToWrite);
+        quantiser.process (buffer, toDrop, numToWrite);
 
-        if (! writer.writeFromAudioSampleBuffer (buffer, toDrop, numSamples))
-            CommandLineValues::fail ("writing the output failed (is the disk full?); an existing output was left unchanged",
+        if (! writer.writeFromAudioSampleBuffer (buffer, toDrop, numToWrite))
+            CommandLineValues::fail ("writing the output failed (is the disk full, or the reading end of the pipe closed?); "
+                                     "an existing output was left unchanged",
                                      CommandLineValues::fileErrorExitCode);
     }
 }
@@ -57,34 +60,42 @@ void OfflineRenderer::completeOversamplingSwitch()
                                  CommandLineValues::fileErrorExitCode);
 }
 
-OfflineRenderer::Report OfflineRenderer::render (juce::PositionableAudioSource& source, juce::int64 length,
-                                                 juce::AudioFormatWriter& writer,
-                                                 const std::function<bool (double)>& keepGoing)
+OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::AudioFormatWriter& writer,
+                                                 OutputQuantiser& quantiser,
+                                                 const std::function<bool (juce::int64)>& keepGoing)
 {
     Report report;
     report.latencySamples = processor.getLatencySamples();
     report.oversamplingFactor = (int) processor.oversampling.getOversamplingFactor();
 
     const auto latency = (juce::int64) report.latencySamples;
-    const auto total = length + latency;
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    source.prepareToPlay (blockSize, sampleRate);
 
-    for (juce::int64 position = 0; position < total;)
+    // Input positions run ahead of output positions by the latency; once the source ends, silence
+    // is fed until the output has caught up with the input's length.
+    juce::int64 position = 0;
+    std::optional<juce::int64> length;
+
+    while (! length.has_value() || position < *length + latency)
     {
-        const auto numSamples = (int) std::min<juce::int64> (blockSize, total - position);
-        const auto fromSource = (int) juce::jlimit<juce::int64> (0, numSamples, length - position);
-        const auto toDrop = (int) juce::jlimit<juce::int64> (0, numSamples, latency - position);
-
-        buffer.setSize (numChannels, numSamples, false, false, true);
+        buffer.setSize (numChannels, blockSize, false, false, true);
         buffer.clear();
 
-        if (fromSource > 0)
-            source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, fromSource));
+        const auto fromSource = length.has_value() ? 0 : source.read (buffer, blockSize);
 
+        if (fromSource < blockSize && ! length.has_value())
+            length = position + fromSource;
+
+        const auto numSamples = length.has_value() ? (int) std::min<juce::int64> (blockSize, *length + latency - position)
+                                                   : blockSize;
+
+        if (numSamples <= 0)
+            break;
+
+        buffer.setSize (numChannels, numSamples, true, false, true);
         report.input.add (buffer, 0, fromSource);
 
         {
@@ -93,17 +104,19 @@ OfflineRenderer::Report OfflineRenderer::render (juce::PositionableAudioSource& 
         }
 
         midi.clear();
-        writeAlignedPart (buffer, toDrop, writer, report.output);
 
+        const auto toDrop = (int) juce::jlimit<juce::int64> (0, numSamples, latency - position);
+        writeAlignedPart (buffer, toDrop, numSamples, writer, quantiser, report.output);
         position += numSamples;
 
-        if (! keepGoing ((double) position / (double) total))
+        if (! keepGoing (juce::jmax ((juce::int64) 0, position - latency)))
             CommandLineValues::fail ("interrupted; an existing output was left unchanged",
                                      CommandLineValues::interruptedExitCode);
     }
 
-    source.releaseResources();
     processor.releaseResources();
+    report.lengthInSamples = length.value_or (0);
+    report.clippedSamples = quantiser.getClippedSamples();
     report.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001;
     return report;
 }

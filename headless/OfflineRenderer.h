@@ -4,11 +4,29 @@
 #include "SignalLevels.h"
 
 #include <functional>
+#include <optional>
+
+class OutputQuantiser;
+
+// A signal read from its start to its end, block by block: a file, a stream, a buffer.
+class SampleSource
+{
+public:
+    virtual ~SampleSource() = default;
+
+    // Fills the start of every channel of `buffer` with up to numSamples samples and returns how
+    // many it filled: fewer than asked only at the end of the signal.
+    virtual int read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
+};
 
 // Runs a whole signal through the processor the way a host renders offline: buses matching the
 // signal, one preparation, the processor's own oversampling switch completed before the first block,
 // every block under the callback lock. The output is time-aligned with the input and has its length:
-// the reported latency is dropped at the start and made up with silence fed at the end.
+// the reported latency is dropped at the start and made up with silence fed at the end. Memory does
+// not grow with the signal's length: it streams block by block.
+//
+// The processor's timer, started by its preparation, never calls back here: no message loop runs in
+// velorina-render, so the renderer drives the switch's ticks itself, on the thread that renders.
 class OfflineRenderer
 {
 public:
@@ -17,15 +35,18 @@ public:
     struct Report
     {
         SignalLevels input, output;
+        juce::int64 lengthInSamples = 0;
+        juce::int64 clippedSamples = 0;
         int oversamplingFactor = 1;
         int latencySamples = 0;
         double processingSeconds = 0.0;
     };
 
-    // Reads `length` samples from the source and writes as many to the writer. `keepGoing` is asked
-    // after every block with the fraction done; returning false stops the render with an error.
-    Report render (juce::PositionableAudioSource& source, juce::int64 length, juce::AudioFormatWriter& writer,
-                   const std::function<bool (double fractionDone)>& keepGoing);
+    // Reads the source to its end and writes as many samples to the writer, through the quantiser.
+    // `keepGoing` is asked after every block with the samples done; returning false stops the
+    // render with the interrupted error.
+    Report render (SampleSource& source, juce::AudioFormatWriter& writer, OutputQuantiser& quantiser,
+                   const std::function<bool (juce::int64 samplesDone)>& keepGoing);
 
 private:
     void prepareProcessor();

@@ -72,7 +72,7 @@ namespace ParameterFlags
                 return "on or off";
 
             if (flag.kind == Kind::oversampling)
-                return "off, 4, 8 or 16 times";
+                return "off, 4, 8 or 16 times, also written 4x or x4";
 
             const auto& range = parameter.getNormalisableRange();
             auto text = CommandLineValues::formatNumber (range.start) + " to " + valueText (flag, range.end);
@@ -122,18 +122,33 @@ namespace ParameterFlags
         return text;
     }
 
-    void apply (juce::AudioProcessorValueTreeState& parameters, const CommandLineValues::ParsedFlags& flags,
-                const DefaultValues& defaults)
+    Values parse (juce::AudioProcessorValueTreeState& parameters, const CommandLineValues::ParsedFlags& flags,
+                  const DefaultValues& defaults)
     {
+        Values values;
+
         for (const auto& flag : flagTable)
         {
             auto& parameter = findParameter (parameters, flag);
             const auto given = flags.getValue (flag.name);
-            const auto value = given.has_value() ? parseValue (parameter, flag, *given)
-                                                 : defaultValue (parameter, flag, defaults);
-
-            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+            values[flag.parameterID] = given.has_value() ? parseValue (parameter, flag, *given)
+                                                         : defaultValue (parameter, flag, defaults);
         }
+
+        return values;
+    }
+
+    void set (juce::AudioProcessorValueTreeState& parameters, const Values& values)
+    {
+        for (const auto& [parameterID, value] : values)
+            if (auto* parameter = parameters.getParameter (parameterID))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void apply (juce::AudioProcessorValueTreeState& parameters, const CommandLineValues::ParsedFlags& flags,
+                const DefaultValues& defaults)
+    {
+        set (parameters, parse (parameters, flags, defaults));
     }
 
     juce::String summarise (juce::AudioProcessorValueTreeState& parameters)
@@ -145,5 +160,24 @@ namespace ParameterFlags
                           + valueText (flag, currentValue (findParameter (parameters, flag))));
 
         return settings.joinIntoString (", ");
+    }
+
+    juce::var toJson (juce::AudioProcessorValueTreeState& parameters)
+    {
+        auto* settings = new juce::DynamicObject();
+
+        for (const auto& flag : flagTable)
+        {
+            const auto value = currentValue (findParameter (parameters, flag));
+            const auto name = juce::String (flag.name).substring (2);
+
+            // The decimal value the flag stands for (0.1, not the float nearest it).
+            if (flag.kind == Kind::number)
+                settings->setProperty (name, CommandLineValues::formatNumber (value).getDoubleValue());
+            else
+                settings->setProperty (name, valueText (flag, value));
+        }
+
+        return juce::var (settings);
     }
 }

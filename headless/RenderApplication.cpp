@@ -1,6 +1,7 @@
 #include "RenderApplication.h"
 #include "CommandLineValues.h"
 #include "Commands.h"
+#include "Console.h"
 #include "WellFormedUtf8.h"
 
 #include <cstring>
@@ -43,7 +44,15 @@ int runVelorinaRender (int argc, const char* const argv[])
     application.addCommand (makeDescribeCommand());
     application.addCommand (makeScreenshotCommand());
     application.addCommand (makeHelpCommand (application));
-    application.addVersionCommand ("--version", JucePlugin_Name " " JucePlugin_VersionString);
+    application.addVersionCommand ("--version|-V", JucePlugin_Name " " JucePlugin_VersionString);
 
-    return application.findAndRunCommand (juce::ArgumentList (juce::String::fromUTF8 (argv[0]), arguments), true);
+    try
+    {
+        return application.findAndRunCommand (juce::ArgumentList (juce::String::fromUTF8 (argv[0]), arguments), true);
+    }
+    catch (const CommandLineValues::Failure& failure)
+    {
+        Console::error (failure.message);
+        return failure.exitCode;
+    }
 }

@@ -1,52 +1,62 @@
 #include "RenderJob.h"
-#include "AudioFileOutput.h"
+#include "Console.h"
+#include "Interruption.h"
 #include "OfflineRenderer.h"
+#include "OutputQuantiser.h"
 #include "TerminalProgress.h"
 
 namespace
 {
     constexpr const char* blockFlag = "--block";
     constexpr const char* bitsFlag = "--bits";
+    constexpr const char* ditherFlag = "--dither";
     constexpr int defaultBlockSize = 512;
     constexpr int maximumBlockSize = 65536;
 
-    juce::String describeSource (const RenderJob::Source& source)
+    // Below 24 bits the quantisation is audible on quiet material, so 16-bit output is dithered
+    // unless asked not to be.
+    constexpr int largestDitheredByDefault = 16;
+
+    juce::String describeInput (const AudioInput& input)
     {
-        return source.name + " (" + (source.numChannels == 1 ? "mono" : "stereo") + ", "
-             + CommandLineValues::formatNumber (source.sampleRate) + " Hz, "
-             + juce::String ((double) source.lengthInSamples / source.sampleRate, 2) + " s)";
+        const auto length = input.lengthInSamples.has_value()
+                              ? juce::String ((double) *input.lengthInSamples / input.sampleRate, 2) + " s"
+                              : juce::String ("length not known");
+
+        return input.name + " (" + (input.numChannels == 1 ? "mono" : "stereo") + ", "
+             + CommandLineValues::formatNumber (input.sampleRate) + " Hz, " + length + ")";
     }
 
-    juce::String describeReport (const OfflineRenderer::Report& report, double seconds)
+    juce::StringArray jobFlags (const juce::StringArray& extraFlags)
     {
-        const auto realTimeFactor = report.processingSeconds > 0.0 ? seconds / report.processingSeconds : 0.0;
+        auto names = ParameterFlags::getFlagNames();
+        names.addArray ({ blockFlag, bitsFlag, ditherFlag });
+        names.addArray (extraFlags);
+        return names;
+    }
 
-        return "input peak " + SignalLevels::toDecibelText (report.input.getPeak())
-             + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
-             + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
-             + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
-             + "; oversampling " + (report.oversamplingFactor > 1 ? juce::String (report.oversamplingFactor) + "x" : "off")
-             + ", latency " + juce::String (report.latencySamples) + " samples"
-             + "; " + juce::String (realTimeFactor, 1) + "x real time";
+    juce::StringArray jobSwitches (const juce::StringArray& extraSwitches)
+    {
+        juce::StringArray names { RenderJob::jsonSwitch, RenderJob::quietSwitch };
+        names.addArray (extraSwitches);
+        return names;
     }
 }
 
-RenderJob::RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults)
-    : flags (arguments, firstArgument, getFlagNames())
+RenderJob::RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults,
+                      const juce::StringArray& extraFlags, const juce::StringArray& extraSwitches)
+    : flags (arguments, firstArgument, jobFlags (extraFlags), jobSwitches (extraSwitches))
 {
     formats.registerBasicFormats();
-    ParameterFlags::apply (processor.parameters, flags, defaults);
+    parameterValues = ParameterFlags::parse (settingsHolder.parameters, flags, defaults);
+    ParameterFlags::set (settingsHolder.parameters, parameterValues);
 
     const auto block = flags.getValue (blockFlag);
     blockSize = block.has_value() ? CommandLineValues::parseInteger (blockFlag, *block, 1, maximumBlockSize)
                                   : defaultBlockSize;
-}
 
-juce::StringArray RenderJob::getFlagNames()
-{
-    auto names = ParameterFlags::getFlagNames();
-    names.addArray ({ blockFlag, bitsFlag });
-    return names;
+    if (const auto dither = flags.getValue (ditherFlag))
+        CommandLineValues::parseOnOff (ditherFlag, *dither);
 }
 
 juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defaults)
@@ -56,27 +66,112 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
     return ParameterFlags::describe (processorForRanges.parameters, defaults)
          + CommandLineValues::helpLine (juce::String (blockFlag) + " N", "samples per processing block: 1 to " + juce::String (maximumBlockSize)
                                                        + " (default " + juce::String (defaultBlockSize) + ")")
-         + describeOutputFormats();
+         + describeOutputFormats()
+         + CommandLineValues::helpLine (juce::String (ditherFlag) + " on|off", "TPDF dither of +-1 step of the last bit before integer")
+         + CommandLineValues::helpLine ("", "output (default: on for 16-bit output, off for 24-bit; float is")
+         + CommandLineValues::helpLine ("", "never dithered). Clipped samples of integer output are counted")
+         + CommandLineValues::helpLine ("", "and reported in a warning")
+         + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as JSON on standard")
+         + CommandLineValues::helpLine ("", "output instead, not with OUT -: { \"settings\", \"files\": [ one")
+         + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
+         + CommandLineValues::helpLine ("", "samples ... or error ], \"summary\" }")
+         + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
 }
 
-void RenderJob::run (Source source, const juce::File& output)
+bool RenderJob::wantsDither (const OutputFormatChoice& format) const
 {
-    const auto target = checkOutputLocation (output, source.file);
-    const auto format = chooseOutputFormat (output, flags.getValue (bitsFlag), formats);
+    if (const auto dither = flags.getValue (ditherFlag))
+        return CommandLineValues::parseOnOff (ditherFlag, *dither);
 
-    OfflineRenderer renderer (processor, source.numChannels, source.sampleRate, blockSize);
+    return format.bitsPerSample <= largestDitheredByDefault;
+}
 
-    std::cout << "velorina-render: " << describeSource (source) << " -> " << output.getFullPathName()
-              << " (" << format.description << ") with " << ParameterFlags::summarise (processor.parameters)
-              << std::endl;
+OutputFormatChoice RenderJob::chooseFormat (const juce::File* output)
+{
+    const auto bits = flags.getValue (bitsFlag);
+    const auto format = output != nullptr ? chooseOutputFormat (*output, bits, formats)
+                                          : chooseStandardOutputFormat (bits, formats);
 
+    if (format.isFloat() && wantsDither (format))
+        CommandLineValues::failUsage ("--dither on needs integer output (16 or 24-bit): " + format.description
+                                      + " keeps every sample as it is rendered");
+    return format;
+}
+
+RenderReport::Outcome RenderJob::render (AudioInput& input, RenderOutput& output, const OutputFormatChoice& format,
+                                         const std::function<bool (juce::int64)>& keepGoing) const
+{
+    VelorinaAudioProcessor processor;
+    ParameterFlags::set (processor.parameters, parameterValues);
+
+    OfflineRenderer renderer (processor, input.numChannels, input.sampleRate, blockSize);
+    OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format));
+
+    RenderReport::Outcome outcome;
+    outcome.report = renderer.render (*input.samples, output.getWriter(), quantiser, keepGoing);
+    outcome.outputBits = format.isFloat() ? 0 : format.bitsPerSample;
+    outcome.sampleRate = input.sampleRate;
+    outcome.numChannels = input.numChannels;
+    output.commit (outcome.report.lengthInSamples);
+    return outcome;
+}
+
+juce::String RenderJob::summariseSettings()  { return ParameterFlags::summarise (settingsHolder.parameters); }
+juce::var RenderJob::settingsAsJson()        { return ParameterFlags::toJson (settingsHolder.parameters); }
+
+void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument, const juce::File* inputFile)
+{
+    const auto toStandardOutput = outputArgument == "-";
+
+    if (toStandardOutput && wantsJson())
+        CommandLineValues::failUsage ("--json prints on standard output, which carries the audio when OUT is \"-\"; "
+                                      "give an output file, or leave out --json");
+
+    Console::setReports (isQuiet() || wantsJson() ? Console::Reports::none
+                         : toStandardOutput        ? Console::Reports::toStandardError
+                                                   : Console::Reports::toStandardOutput);
+
+    const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument);
+    const auto target = toStandardOutput ? juce::File() : checkOutputLocation (outputFile, inputFile);
+    const auto format = chooseFormat (toStandardOutput ? nullptr : &outputFile);
+
+    std::unique_ptr<RenderOutput> output;
+
+    if (toStandardOutput)
+        output = std::make_unique<StandardOutput> (format, input.sampleRate, input.numChannels, input.lengthInSamples);
+    else
+        output = std::make_unique<AudioFileOutput> (target, format, input.sampleRate, input.numChannels);
+
+    const auto outputName = toStandardOutput ? juce::String ("standard output") : outputFile.getFullPathName();
+    Console::report ("velorina-render: " + describeInput (input) + " -> " + outputName + " (" + format.description
+                     + ") with " + summariseSettings());
+
+    const auto startTime = juce::Time::getMillisecondCounterHiRes();
+    const ScopedInterruptHandler interrupts;
     TerminalProgress progress;
-    AudioFileOutput file (target, format, source.sampleRate, source.numChannels);
-    const auto report = renderer.render (source.audio, source.lengthInSamples, file.getWriter(),
-                                         [&progress] (double fractionDone) { return progress.update (fractionDone); });
-    progress.finish();
-    file.commit (source.lengthInSamples, formats);
+    const auto length = input.lengthInSamples;
+    const auto sampleRate = input.sampleRate;
 
-    std::cout << "velorina-render: done: "
-              << describeReport (report, (double) source.lengthInSamples / source.sampleRate) << std::endl;
+    auto outcome = render (input, *output, format, [&] (juce::int64 done)
+    {
+        if (length.has_value())
+            progress.update (*length > 0 ? (double) done / (double) *length : 1.0);
+        else
+            progress.updateSeconds ((double) done / sampleRate);
+
+        return ! ScopedInterruptHandler::requested();
+    });
+
+    progress.finish();
+    outcome.input = input.name;
+    outcome.output = outputName;
+
+    if (const auto clipping = RenderReport::describeClipping (outcome); clipping.isNotEmpty())
+        Console::warning (clipping);
+
+    Console::report ("velorina-render: done: " + RenderReport::describeDone (outcome));
+
+    if (wantsJson())
+        Console::printJson (RenderReport::toJson (settingsAsJson(), { outcome },
+                                                  (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001));
 }

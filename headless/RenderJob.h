@@ -1,44 +1,62 @@
 #pragma once
 
+#include "AudioFileInput.h"
+#include "AudioFileOutput.h"
 #include "CommandLineValues.h"
 #include "ParameterFlags.h"
 #include "PluginProcessor.h"
+#include "RenderReport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <memory>
+#include <functional>
 
-// What the render and the demo command share: their flags (the parameters, --block and --bits),
-// the processor set up from them, and the run from a source into the output file with its summary.
+// What the render and the demo command share: their flags (the parameters, --block, --bits,
+// --dither, --json, --quiet), checked once before anything is read; one render through a processor
+// of its own set from them; and the single render from IN (or the demo signal) to OUT with its
+// summary. A batch runs many renders of one job at once.
 class RenderJob
 {
 public:
-    // Reads the flags from `firstArgument` on; `defaults` replace parameter defaults for flags not given.
-    RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults = {});
+    // Reads the flags from `firstArgument` on; `defaults` replace parameter defaults for flags not
+    // given. `extraFlags` and `extraSwitches` are accepted beside the job's own (the batch's).
+    RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults = {},
+               const juce::StringArray& extraFlags = {}, const juce::StringArray& extraSwitches = {});
 
-    const juce::StringArray& getPositionals() const noexcept  { return flags.getPositionals(); }
-    juce::AudioFormatManager& getFormats() noexcept           { return formats; }
+    const CommandLineValues::ParsedFlags& getFlags() const noexcept  { return flags; }
+    const juce::StringArray& getPositionals() const noexcept         { return flags.getPositionals(); }
+    bool wantsJson() const                                           { return flags.hasSwitch (jsonSwitch); }
+    bool isQuiet() const                                             { return flags.hasSwitch (quietSwitch); }
+    juce::AudioFormatManager& getFormats() noexcept                  { return formats; }
 
-    struct Source
-    {
-        juce::PositionableAudioSource& audio;
-        juce::int64 lengthInSamples;
-        int numChannels;
-        double sampleRate;
-        juce::String name;                   // for the summary
-        const juce::File* file = nullptr;    // the input file, which the output must not be
-    };
+    // The format of an output file, or of standard output for nullptr, with --bits and --dither
+    // checked against it.
+    OutputFormatChoice chooseFormat (const juce::File* output);
 
-    void run (Source source, const juce::File& output);
+    // One render: a processor of its own, set to the flags, from the input to the output. Safe to
+    // run on several threads at once; fails with CommandLineValues::Failure.
+    RenderReport::Outcome render (AudioInput& input, RenderOutput& output, const OutputFormatChoice& format,
+                                  const std::function<bool (juce::int64 samplesDone)>& keepGoing) const;
+
+    // The single render: `input` into OUT, a file or "-" for standard output, with progress and summary.
+    void runSingle (AudioInput input, const juce::String& outputArgument, const juce::File* inputFile);
+
+    // The parameters as the summary and the JSON show them.
+    juce::String summariseSettings();
+    juce::var settingsAsJson();
 
     // Help lines for the flags, with the defaults the job would use.
     static juce::String describeFlags (const ParameterFlags::DefaultValues& defaults = {});
 
+    static constexpr const char* jsonSwitch = "--json";
+    static constexpr const char* quietSwitch = "--quiet";
+
 private:
-    static juce::StringArray getFlagNames();
+    bool wantsDither (const OutputFormatChoice& format) const;
 
     CommandLineValues::ParsedFlags flags;
     juce::AudioFormatManager formats;
-    VelorinaAudioProcessor processor;
+    VelorinaAudioProcessor settingsHolder;   // the parsed values, for ranges and summaries only
+    ParameterFlags::Values parameterValues;
     int blockSize = 0;
 };

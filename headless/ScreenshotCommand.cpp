@@ -21,6 +21,14 @@ namespace
     constexpr double minimumLevelDb = -100.0, maximumLevelDb = 0.0;
     constexpr int designWidth = 900, designHeight = 1573, minimumWidth = 300, minimumHeight = 524;
 
+    // The window keeps width = 0.5725 x height (its constrainer's fixed ratio); a picture of any
+    // other shape would stretch the knobs into ovals, so such sizes are refused. Whole pixels
+    // cannot hold the ratio exactly: a width within a pixel of it is the window's shape.
+    constexpr double editorAspectRatio = 0.5725;
+    constexpr double aspectTolerancePixels = 1.0;
+
+    juce::String sizeText (int width, int height)  { return juce::String (width) + "x" + juce::String (height); }
+
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512, numBlocks = 8;
     constexpr double toneHz = 220.0;
@@ -52,6 +60,18 @@ namespace
                                                          minimumWidth, designWidth);
         options.height = CommandLineValues::parseInteger ("--size height", text.fromFirstOccurrenceOf ("x", false, false),
                                                           minimumHeight, designHeight);
+
+        if (std::abs (options.width - editorAspectRatio * options.height) > aspectTolerancePixels)
+        {
+            const auto heightForWidth = juce::jlimit (minimumHeight, designHeight, juce::roundToInt (options.width / editorAspectRatio));
+            const auto widthForHeight = juce::jlimit (minimumWidth, designWidth, juce::roundToInt (options.height * editorAspectRatio));
+
+            CommandLineValues::failUsage ("--size " + text + " is not the editor's shape: the window keeps its width at "
+                                          + juce::String (editorAspectRatio) + " of its height; for width "
+                                          + juce::String (options.width) + " give " + sizeText (options.width, heightForWidth)
+                                          + ", for height " + juce::String (options.height) + " give "
+                                          + sizeText (widthForHeight, options.height));
+        }
     }
 
     juce::File checkedOutput (const juce::String& name)
@@ -171,9 +191,10 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
     return { "--screenshot",
              "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]",
              "Renders the editor, fed a tone so that the tubes glow, into a PNG picture",
-             CommandLineValues::helpLine ("--size WxH", "window size: " + juce::String (minimumWidth) + "x"
-                                            + juce::String (minimumHeight) + " to " + juce::String (designWidth) + "x"
-                                            + juce::String (designHeight) + " (default)")
+             CommandLineValues::helpLine ("--size WxH", "window size: " + sizeText (minimumWidth, minimumHeight) + " to "
+                                            + sizeText (designWidth, designHeight) + " (default), in the window's shape:")
+               + CommandLineValues::helpLine ("", "W = " + juce::String (editorAspectRatio) + " x H within a pixel, e.g. 600x1048;"
+                                                  " other shapes are refused")
                + CommandLineValues::helpLine ("--level DB", "peak level of the 220 Hz tone fed to the processor: "
                                               + CommandLineValues::formatNumber (minimumLevelDb) + " to "
                                               + CommandLineValues::formatNumber (maximumLevelDb) + " dBFS (default "

@@ -1,54 +1,48 @@
 #include "TerminalProgress.h"
-
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
+#include "Console.h"
 
 namespace
 {
     constexpr int barWidth = 40;
-
-    volatile std::sig_atomic_t stopRequested = 0;
-
-    void requestStop (int) { stopRequested = 1; }
 }
 
 TerminalProgress::TerminalProgress()
-    : enabled (isatty (fileno (stderr)) != 0)
+    : enabled (Console::canShowProgress())
 {
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
 }
 
 TerminalProgress::~TerminalProgress()
 {
     finish();
-    std::signal (SIGINT, SIG_DFL);
-    std::signal (SIGTERM, SIG_DFL);
 }
 
 void TerminalProgress::finish()
 {
-    if (enabled && shownPercent >= 0)
-        std::fputs ("\n", stderr);
+    if (enabled && shownLine.isNotEmpty())
+        Console::endProgress();
 
-    shownPercent = -1;
+    shownLine.clear();
 }
 
-bool TerminalProgress::update (double fractionDone)
+void TerminalProgress::update (double fractionDone, const juce::String& detail)
 {
     const auto percent = juce::jlimit (0, 100, (int) (fractionDone * 100.0));
+    const auto filled = percent * barWidth / 100;
 
-    if (enabled && percent != shownPercent)
+    draw ("[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (".", barWidth - filled) + "] "
+          + juce::String (percent).paddedLeft (' ', 3) + "%" + (detail.isEmpty() ? juce::String() : "  " + detail));
+}
+
+void TerminalProgress::updateSeconds (double secondsDone)
+{
+    draw (juce::String (secondsDone, 1) + " s rendered");
+}
+
+void TerminalProgress::draw (const juce::String& line)
+{
+    if (enabled && line != shownLine)
     {
-        const auto filled = percent * barWidth / 100;
-        std::fprintf (stderr, "\r[%s%s] %3d%%",
-                      juce::String::repeatedString ("#", filled).toRawUTF8(),
-                      juce::String::repeatedString (".", barWidth - filled).toRawUTF8(),
-                      percent);
-        std::fflush (stderr);
-        shownPercent = percent;
+        Console::showProgress (line);
+        shownLine = line;
     }
-
-    return stopRequested == 0;
 }

@@ -2,23 +2,28 @@
 
 #include <juce_core/juce_core.h>
 
-// A progress bar on stderr, drawn only when stderr is a terminal, so logs and pipes stay clean.
-// It also catches Ctrl-C and termination, so a render can stop cleanly and remove its temporary file.
+// A progress bar on standard error, drawn only where it is a terminal and reports are wanted, so
+// logs, pipes and --quiet stay clean.
 class TerminalProgress
 {
 public:
     TerminalProgress();
     ~TerminalProgress();
 
-    // Redraws the bar when the shown percentage changes; false once the user has asked to stop.
-    bool update (double fractionDone);
+    // Redraws the bar when the shown percentage or the detail text ("12/64 files") changes.
+    void update (double fractionDone, const juce::String& detail = {});
+
+    // For a signal of unknown length (a stream): how much of it is done so far.
+    void updateSeconds (double secondsDone);
 
     // Ends the bar's line, so that what follows starts on a line of its own.
     void finish();
 
 private:
+    void draw (const juce::String& line);
+
     const bool enabled;
-    int shownPercent = -1;
+    juce::String shownLine;
 
     JUCE_DECLARE_NON_COPYABLE (TerminalProgress)
 };

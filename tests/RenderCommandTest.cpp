@@ -1,4 +1,10 @@
+#include "support/AudioFiles.h"
 #include "support/RendererProcess.h"
+#include "support/ShellScript.h"
+#include "CommandLineValues.h"
+#include "ParameterFlags.h"
+#include "ParameterIDs.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,6 +16,7 @@
 // velorina-render, run as a child process on real audio files that the tests write and read back.
 namespace
 {
+    using namespace AudioFiles;
 
     // The linear path's gain at intensity 0 and 0 dB in and out: the filters' 0.75 times +2.5 dB.
     const double unityPathGain = 0.75 * std::pow (10.0, 2.5 / 20.0);
@@ -17,86 +24,6 @@ namespace
     using CommandResult = RendererProcess::Result;
 
     CommandResult runRenderer (const juce::StringArray& arguments)  { return RendererProcess::run (arguments); }
-
-    // A fresh folder for the running test inside the TMPDIR that ctest gives the suite.
-    juce::File makeTestFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto name = (juce::String (info->test_suite_name()) + "_" + info->name()).replaceCharacters ("/", "_");
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("RenderCommandTest").getChildFile (name);
-        folder.deleteRecursively();
-        folder.createDirectory();
-        return folder;
-    }
-
-    juce::AudioFormatManager& formats()
-    {
-        static juce::AudioFormatManager manager;
-
-        if (manager.getNumKnownFormats() == 0)
-            manager.registerBasicFormats();
-
-        return manager;
-    }
-
-    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
-    {
-        auto* format = formats().findFormatForFileExtension (file.getFileExtension());
-        ASSERT_NE (format, nullptr) << file.getFileName();
-
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        ASSERT_TRUE (stream->openedOk());
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                                                  (unsigned int) audio.getNumChannels(),
-                                                                                  bits, {}, 0));
-        ASSERT_NE (writer, nullptr) << file.getFileName();
-        stream.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-    }
-
-    struct AudioFile
-    {
-        juce::AudioBuffer<float> audio;
-        double sampleRate = 0.0;
-        int bitsPerSample = 0;
-        bool isFloat = false;
-        juce::String formatName;
-    };
-
-    AudioFile readAudio (const juce::File& file)
-    {
-        AudioFile result;
-        std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
-
-        if (reader == nullptr)
-        {
-            ADD_FAILURE() << "cannot read " << file.getFullPathName();
-            return result;
-        }
-
-        result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&result.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-        result.sampleRate = reader->sampleRate;
-        result.bitsPerSample = (int) reader->bitsPerSample;
-        result.isFloat = reader->usesFloatingPointData;
-        result.formatName = reader->getFormatName();
-        return result;
-    }
-
-    // A sine per channel, each channel at its own frequency so that a swap or a lost channel shows.
-    juce::AudioBuffer<float> makeSines (int numChannels, int numSamples, double sampleRate, float amplitude)
-    {
-        constexpr double frequencies[] { 1000.0, 1500.0 };
-        juce::AudioBuffer<float> audio (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                audio.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi
-                                                                            * frequencies[channel] * i / sampleRate));
-
-        return audio;
-    }
 
     double rms (const juce::AudioBuffer<float>& audio, int channel, int start, int numSamples)
     {
@@ -116,6 +43,51 @@ namespace
             result.add (item);
 
         return result;
+    }
+
+    constexpr int muLawFormatTag = 7, aLawFormatTag = 6;
+
+    // A short mono 8 kHz WAV of companded 8-bit samples, as telephone recordings come.
+    void writeCompandedWav (const juce::File& file, int formatTag)
+    {
+        constexpr int numSamples = 800, sampleRate = 8000;
+        juce::MemoryOutputStream bytes;
+        bytes.write ("RIFF", 4);
+        bytes.writeInt (4 + 8 + 18 + 8 + 4 + 8 + numSamples);
+        bytes.write ("WAVEfmt ", 8);
+        bytes.writeInt (18);
+        bytes.writeShort ((short) formatTag);
+        bytes.writeShort (1);
+        bytes.writeInt (sampleRate);
+        bytes.writeInt (sampleRate);
+        bytes.writeShort (1);
+        bytes.writeShort (8);
+        bytes.writeShort (0);
+        bytes.write ("fact", 4);
+        bytes.writeInt (4);
+        bytes.writeInt (numSamples);
+        bytes.write ("data", 4);
+        bytes.writeInt (numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            bytes.writeByte ((char) (i * 7));
+
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    }
+
+    CommandResult renderWithFlags (const juce::File& input, const juce::File& output, const std::vector<const char*>& flags)
+    {
+        auto args = arguments ({ input.getFullPathName(), output.getFullPathName() });
+
+        for (auto* flag : flags)
+            args.add (flag);
+
+        return runRenderer (args);
+    }
+
+    juce::String describeFlags (const std::vector<const char*>& flags)
+    {
+        return juce::StringArray (flags.data(), (int) flags.size()).joinIntoString (" ");
     }
 
     int reportedLatency (const juce::String& output)
@@ -232,13 +204,8 @@ TEST (RenderCommand, ParameterFlagsSetTheProcessorsGains)
 
     for (const auto& c : cases)
     {
-        auto args = arguments ({ input.getFullPathName(), output.getFullPathName() });
-
-        for (auto* flag : c.flags)
-            args.add (flag);
-
-        SCOPED_TRACE (args.joinIntoString (" "));
-        const auto result = runRenderer (args);
+        SCOPED_TRACE (describeFlags (c.flags));
+        const auto result = renderWithFlags (input, output, c.flags);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto rendered = readAudio (output);
@@ -364,6 +331,8 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     writeAudio (input, makeSines (2, 4000, 48000.0, 0.5f), 48000.0, 24);
     writeAudio (folder.getChildFile ("three.wav"), juce::AudioBuffer<float> (3, 4000), 48000.0, 16);
     writeAudio (folder.getChildFile ("slow.wav"), makeSines (1, 400, 500.0, 0.5f), 500.0, 16);
+    writeCompandedWav (folder.getChildFile ("mulaw.wav"), muLawFormatTag);
+    writeCompandedWav (folder.getChildFile ("alaw.wav"), aLawFormatTag);
     folder.getChildFile ("garbage.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("a-file").replaceWithText ("a plain file");
     ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), true));
@@ -385,6 +354,8 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "missing input",      arguments ({ path ("missing.wav"), out }),                 1, "does not exist" },
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
+        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "is a WAV file of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM and 32-bit float; convert it to PCM first, e.g. sox" },
+        { "A-law samples",      arguments ({ path ("alaw.wav"), out }),                    1, "is a WAV file of A-law samples, which are not supported" },
         { "three channels",     arguments ({ path ("three.wav"), out }),                   1, "has 3 channels; only mono and stereo" },
         { "rate too low",       arguments ({ path ("slow.wav"), out }),                    1, "has a sample rate of 500 Hz; accepted: 1000 to 768000 Hz" },
         { "unknown format",     arguments ({ in, path ("out.mp3") }),                      2, "unknown output format \".mp3\"; accepted extensions: .wav, .aif, .aiff, .flac" },
@@ -520,11 +491,298 @@ TEST (RenderCommand, HelpListsEveryFlagWithItsRangeAndDefault)
         "--output DB",
         "--color X", "0.1 to 10 in steps of 0.1 (default 1)",
         "--auto-gain on|off", "on or off (default off)",
-        "--oversampling off|4|8|16", "off, 4, 8 or 16 times (default off)",
+        "--oversampling off|4|8|16", "off, 4, 8 or 16 times, also written 4x or x4 (default off)",
         "--block N", "1 to 65536 (default 512)",
         "--bits 16|24|32", "--demo OUT",
     };
 
     for (const auto* expected : expectedLines)
         EXPECT_TRUE (result.output.contains (expected)) << "missing: " << expected;
+}
+
+//==============================================================================
+// Every flag takes its documented minimum and maximum, as written in --help, and refuses a step
+// beyond; the oversampling factor may be written as the summary writes it.
+TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
+{
+    struct Case
+    {
+        std::vector<const char*> flags;
+        int exitCode;
+        const char* expected;   // in the summary when accepted, in the error when refused
+    };
+
+    const Case cases[] {
+        { { "--input", "-12" },          0, "input -12 dB" },
+        { { "--input", "12" },           0, "input 12 dB" },
+        { { "--input", "-12.1" },        2, "accepted -12 to 12 dB" },
+        { { "--input", "12.1" },         2, "accepted -12 to 12 dB" },
+        { { "--saturation", "1" },       0, "saturation 1," },
+        { { "--saturation", "10" },      0, "saturation 10," },
+        { { "--saturation", "0.9" },     2, "accepted 1 to 10" },
+        { { "--saturation", "10.1" },    2, "accepted 1 to 10" },
+        { { "--intensity", "0" },        0, "intensity 0 %" },
+        { { "--intensity", "100" },      0, "intensity 100 %" },
+        { { "--intensity", "101" },      2, "accepted 0 to 100 %" },
+        { { "--output", "-12" },         0, "output -12 dB" },
+        { { "--output", "12" },          0, "output 12 dB" },
+        { { "--output", "-12.1" },       2, "accepted -12 to 12 dB" },
+        { { "--color", "0.1" },          0, "color 0.1," },
+        { { "--color", ".1" },           0, "color 0.1," },
+        { { "--color", "0.10" },         0, "color 0.1," },
+        { { "--color", "10" },           0, "color 10," },
+        { { "--color", "0.09" },         2, "accepted 0.1 to 10" },
+        { { "--color", "10.1" },         2, "accepted 0.1 to 10" },
+        { { "--auto-gain", "on" },       0, "auto-gain on" },
+        { { "--auto-gain", "off" },      0, "auto-gain off" },
+        { { "--oversampling", "off" },   0, "oversampling off" },
+        { { "--oversampling", "1x" },    0, "oversampling off" },
+        { { "--oversampling", "4" },     0, "oversampling 4x" },
+        { { "--oversampling", "4x" },    0, "oversampling 4x" },
+        { { "--oversampling", "x4" },    0, "oversampling 4x" },
+        { { "--oversampling", "8X" },    0, "oversampling 8x" },
+        { { "--oversampling", "x16" },   0, "oversampling 16x" },
+        { { "--oversampling", "16x" },   0, "oversampling 16x" },
+        { { "--oversampling", "32" },    2, "accepted off, 4, 8 or 16 (also written 4x or x4" },
+        { { "--oversampling", "4xx" },   2, "accepted off, 4, 8 or 16" },
+        { { "--block", "1" },            0, "done" },
+        { { "--block", "65536" },        0, "done" },
+        { { "--block", "0" },            2, "accepted 1 to 65536" },
+        { { "--bits", "16" },            0, "(16-bit WAV)" },
+        { { "--bits", "24" },            0, "(24-bit WAV)" },
+        { { "--bits", "32" },            0, "(32-bit float WAV)" },
+        { { "--bits", "8" },             2, "accepted 16, 24 or 32" },
+        { { "--bits", "24", "--dither", "on" },  0, "(24-bit WAV)" },
+        { { "--bits", "16", "--dither", "off" }, 0, "(16-bit WAV)" },
+        { { "--dither", "on" },          2, "--dither on needs integer output" },
+        { { "--dither", "maybe" },       2, "accepted on or off" },
+    };
+
+    const auto folder = makeTestFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    const auto output = folder.getChildFile ("out.wav");
+    writeAudio (input, makeSines (2, 256, 48000.0, 0.1f), 48000.0, 32);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (describeFlags (c.flags));
+        const auto result = renderWithFlags (input, output, c.flags);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
+    }
+}
+
+// In between the bounds, every step of every number flag, written as a user writes it.
+TEST (RenderCommand, EveryStepOfEveryNumberFlagIsAccepted)
+{
+    const std::pair<const char*, const char*> numberFlags[] {
+        { "--input", ParameterIDs::input }, { "--saturation", ParameterIDs::saturation },
+        { "--intensity", ParameterIDs::intensity }, { "--output", ParameterIDs::output },
+        { "--color", ParameterIDs::color },
+    };
+
+    VelorinaAudioProcessor processor;
+
+    for (const auto& [flag, parameterID] : numberFlags)
+    {
+        auto& parameter = *processor.parameters.getParameter (parameterID);
+        const auto range = parameter.getNormalisableRange();
+        const auto decimals = range.interval < 1.0f ? 1 : 0;
+        const auto numSteps = juce::roundToInt ((range.end - range.start) / range.interval);
+
+        for (int step = 0; step <= numSteps; ++step)
+        {
+            const auto text = juce::String ((double) range.start + step * (double) range.interval, decimals);
+            SCOPED_TRACE (juce::String (flag) + " " + text);
+
+            try
+            {
+                const CommandLineValues::ParsedFlags flags (juce::ArgumentList ("velorina-render", juce::StringArray { flag, text }), 0,
+                                                            ParameterFlags::getFlagNames());
+                ParameterFlags::set (processor.parameters, ParameterFlags::parse (processor.parameters, flags));
+                EXPECT_FLOAT_EQ (parameter.convertFrom0to1 (parameter.getValue()), range.snapToLegalValue (text.getFloatValue()));
+            }
+            catch (const CommandLineValues::Failure& failure)
+            {
+                ADD_FAILURE() << failure.message;
+            }
+        }
+    }
+}
+
+TEST (RenderCommand, ShortOptionsDashWordsAndTheEndOfFlags)
+{
+    const auto folder = makeTestFolder();
+    writeAudio (folder.getChildFile ("-x.wav"), makeSines (2, 256, 48000.0, 0.1f), 48000.0, 24);
+    const auto in = folder.getChildFile ("-x.wav").getFullPathName();
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { arguments ({ "-h" }),                      0, "Usage:" },
+        { arguments ({ "-V" }),                      0, JucePlugin_Name " " JucePlugin_VersionString },
+        { arguments ({ "-q", in, out }),             2, "unknown option -q" },
+        { arguments ({ in, out, "-V" }),             2, "unknown option -V" },
+        { arguments ({ "--", in, out, "--quiet" }),  2, "expected two files, IN and OUT, but got 3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto result = runRenderer (c.args);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
+    }
+
+    // A file whose name starts with a dash, given the way a shell user gives it.
+    const auto relative = ShellScript::run ("\"$R\" -- -x.wav out.wav && \"$R\" -x.wav out2.wav", folder);
+    EXPECT_EQ (relative.exitCode, 2) << relative.standardError;
+    EXPECT_TRUE (folder.getChildFile ("out.wav").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("out2.wav").existsAsFile());
+    EXPECT_TRUE (relative.standardError.contains ("unknown option -x.wav")) << relative.standardError;
+}
+
+// Integer output cannot hold samples beyond full scale; the render says how many it clipped and
+// how loud the output got, and still succeeds. Float output holds them, so it has nothing to say.
+TEST (RenderCommand, ClippedIntegerOutputIsReportedWithItsCountAndPeak)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto folder = makeTestFolder();
+    const auto input = folder.getChildFile ("loud.wav");
+    writeAudio (input, makeSines (2, 9600, sampleRate, 0.9f), sampleRate, 32);
+
+    const auto floatOutput = folder.getChildFile ("float.wav");
+    const auto floatResult = runRenderer (arguments ({ input.getFullPathName(), floatOutput.getFullPathName(), "--output", "12" }));
+    ASSERT_EQ (floatResult.exitCode, 0) << floatResult.output;
+    EXPECT_FALSE (floatResult.output.contains ("warning")) << floatResult.output;
+
+    // What the integer formats must clip, counted on the float render.
+    const auto rendered = readAudio (floatOutput).audio;
+    juce::int64 beyondFullScale = 0;
+
+    for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            beyondFullScale += std::abs (rendered.getSample (channel, i)) > 1.0f ? 1 : 0;
+
+    ASSERT_GT (beyondFullScale, 1000);
+    const auto peakText = "peak +" + juce::String (juce::Decibels::gainToDecibels (rendered.getMagnitude (0, rendered.getNumSamples())), 1) + " dBFS";
+
+    for (const auto* bits : { "16", "24" })
+    {
+        SCOPED_TRACE (juce::String ("--bits ") + bits);
+        const auto output = folder.getChildFile (juce::String ("out") + bits + ".wav");
+        const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--output", "12",
+                                                      "--bits", bits, "--dither", "off" }));
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("warning: " + output.getFullPathName() + ": " + juce::String (beyondFullScale)
+                                             + " samples clipped in the " + bits + "-bit output (" + peakText + ")"))
+            << result.output;
+        EXPECT_TRUE (result.output.contains ("lower --output")) << result.output;
+    }
+}
+
+// The difference between an integer render and the float render of the same noise, in steps of
+// the integer format's last bit: TPDF dither of +-1 step adds a variance of 1/6 step to the
+// truncation's 1/12, so the error's standard deviation is 0.5 step; without dither it is
+// sqrt(1/12) = 0.29 step for a busy signal. Its mean is -0.5 step either way (JUCE truncates).
+TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
+{
+    struct Case
+    {
+        const char* bits;
+        const char* dither;   // nullptr: the default
+        bool dithered;
+    };
+
+    const Case cases[] {
+        { "16", nullptr, true },
+        { "16", "off",   false },
+        { "24", nullptr, false },
+        { "24", "on",    true },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int length = 48000;
+    const auto folder = makeTestFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    const auto reference = folder.getChildFile ("float.wav");
+    // Quiet noise, so that the samples' fractions of a step are spread evenly: a sine repeats a few
+    // values, and loud float samples have too few bits below a 24-bit step.
+    juce::AudioBuffer<float> noise (2, length);
+    juce::Random random (1);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            noise.setSample (channel, i, 0.02f * random.nextFloat() - 0.01f);
+
+    writeAudio (input, noise, sampleRate, 32);
+    ASSERT_EQ (runRenderer (arguments ({ input.getFullPathName(), reference.getFullPathName() })).exitCode, 0);
+    const auto exact = readAudio (reference).audio;
+
+    for (const auto& c : cases)
+    {
+        const auto output = folder.getChildFile ("out.flac");
+        auto args = arguments ({ input.getFullPathName(), output.getFullPathName(), "--bits", c.bits });
+
+        if (c.dither != nullptr)
+            args.addArray ({ "--dither", c.dither });
+
+        SCOPED_TRACE (args.joinIntoString (" "));
+        ASSERT_EQ (runRenderer (args).exitCode, 0);
+        const auto quantised = readAudio (output).audio;
+        ASSERT_EQ (quantised.getNumSamples(), length);
+
+        const auto step = std::ldexp (1.0, 1 - juce::String (c.bits).getIntValue());
+        double sum = 0.0, sumOfSquares = 0.0, largest = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const auto error = ((double) quantised.getSample (channel, i) - (double) exact.getSample (channel, i)) / step;
+                sum += error;
+                sumOfSquares += error * error;
+                largest = std::max (largest, std::abs (error));
+            }
+        }
+
+        const auto mean = sum / (2.0 * length);
+        const auto deviation = std::sqrt (sumOfSquares / (2.0 * length) - mean * mean);
+        EXPECT_NEAR (mean, -0.5, 0.05);
+        EXPECT_NEAR (deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
+        EXPECT_LE (largest, c.dithered ? 2.0 : 1.0);
+    }
+}
+
+// sox warns about a float WAV header without the extension of its format chunk; Python's
+// soundfile and scipy read it too. Each must read the renderer's float WAV silently and whole.
+TEST (RenderCommand, FloatWavOutputReadsWithoutWarningsInStrictReaders)
+{
+    const auto folder = makeTestFolder();
+    writeAudio (folder.getChildFile ("stereo.wav"), makeSines (2, 4801, 48000.0, 0.5f), 48000.0, 24);
+    writeAudio (folder.getChildFile ("mono.wav"), makeSines (1, 4801, 44100.0, 0.5f), 44100.0, 16);
+
+    const auto result = ShellScript::run (
+        "for name in stereo mono; do\n"
+        "  \"$R\" $name.wav $name-out.wav --quiet || exit 10\n"
+        "  sox -V2 $name-out.wav -n 2>&1 | grep -i warn && exit 11\n"
+        "  sox --i -s $name-out.wav\n"
+        "done\n"
+        "/usr/bin/python3 -W error -c '\n"
+        "import soundfile, scipy.io.wavfile\n"
+        "for name in (\"stereo\", \"mono\"):\n"
+        "    data, rate = soundfile.read(name + \"-out.wav\")\n"
+        "    scipyRate, scipyData = scipy.io.wavfile.read(name + \"-out.wav\")\n"
+        "    print(len(data), str(scipyData.dtype), len(scipyData))\n"
+        "'\n",
+        folder);
+
+    EXPECT_EQ (result.exitCode, 0) << result.standardError << result.outputText();
+    EXPECT_EQ (result.outputText(), "4801\n4801\n4801 float32 4801\n4801 float32 4801\n") << result.standardError;
 }

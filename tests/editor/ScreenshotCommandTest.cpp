@@ -50,9 +50,15 @@ TEST_F (ScreenshotCommandTest, PaintsTheEditorAtTheGivenSizeWithTubesFollowingTh
 
     EXPECT_EQ (sizeFile.loadFileAsString(), sizeFileBefore);
 
-    const auto small = screenshot ({ file ("small.png").getFullPathName(), "--size", "300x524" });
-    ASSERT_EQ (small.exitCode, 0) << small.output;
-    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("small.png")).getBounds(), juce::Rectangle<int> (0, 0, 300, 524));
+    // Sizes in the window's own shape, within a pixel of its ratio.
+    for (const auto& size : { juce::Rectangle<int> (0, 0, 300, 524), juce::Rectangle<int> (0, 0, 600, 1048),
+                              juce::Rectangle<int> (0, 0, 344, 600) })
+    {
+        const auto text = juce::String (size.getWidth()) + "x" + juce::String (size.getHeight());
+        const auto sized = screenshot ({ file ("sized.png").getFullPathName(), "--size", text });
+        ASSERT_EQ (sized.exitCode, 0) << text << ": " << sized.output;
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (file ("sized.png")).getBounds(), size) << text;
+    }
 }
 
 TEST_F (ScreenshotCommandTest, RemakesTheReadmeScreenshotPixelForPixel)
@@ -105,6 +111,8 @@ TEST_F (ScreenshotCommandTest, RefusesBadArgumentsAndLeavesAnExistingPictureAlon
     const Case cases[] {
         { { existing.getFullPathName(), "--size", "200x300" },   2, "out of range" },
         { { existing.getFullPathName(), "--size", "large" },     2, "not a size" },
+        { { existing.getFullPathName(), "--size", "600x600" },   2, "not the editor's shape: the window keeps its width at 0.5725 of its height; for width 600 give 600x1048, for height 600 give 344x600" },
+        { { existing.getFullPathName(), "--size", "900x1048" },  2, "not the editor's shape" },
         { { existing.getFullPathName(), "--level", "6" },        2, "out of range" },
         { { existing.getFullPathName(), "--oversampling", "2" }, 2, "off, 4, 8 or 16" },
         { { file ("picture.jpg").getFullPathName() },            2, "must be a .png file" },

@@ -1,0 +1,172 @@
+#include "RenderReport.h"
+
+#include <cmath>
+
+namespace RenderReport
+{
+    namespace
+    {
+        constexpr int nameColumnWidth = 24;
+        constexpr int levelColumnWidth = 10;
+
+        double toDecibels (double level)  { return 20.0 * std::log10 (level); }
+
+        // JSON numbers to a sensible precision; adding 0 turns -0 into 0.
+        double rounded (double value, double scale)  { return std::round (value * scale) / scale + 0.0; }
+
+        // Levels in dBFS with two decimals; silence has no level in decibels, so it is null.
+        juce::var decibelsOrNull (double level)
+        {
+            return level > 0.0 ? juce::var (rounded (toDecibels (level), 100.0)) : juce::var();
+        }
+
+        juce::String levelColumn (double level)
+        {
+            const auto text = level > 0.0 ? juce::String (toDecibels (level), 1) : juce::String ("-inf");
+            return text.paddedLeft (' ', levelColumnWidth);
+        }
+
+        double realTimeFactor (double audioSeconds, double wallSeconds)
+        {
+            return wallSeconds > 0.0 ? audioSeconds / wallSeconds : 0.0;
+        }
+
+        juce::String describeDuration (double seconds)
+        {
+            const auto whole = (int) seconds;
+
+            if (whole < 60)
+                return juce::String (seconds, 1) + " s";
+
+            return juce::String (whole / 3600) + ":" + juce::String ((whole / 60) % 60).paddedLeft ('0', 2)
+                 + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+        }
+    }
+
+    juce::String describeDone (const Outcome& outcome)
+    {
+        const auto& report = outcome.report;
+
+        return "input peak " + SignalLevels::toDecibelText (report.input.getPeak())
+             + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
+             + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
+             + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
+             + "; oversampling " + (report.oversamplingFactor > 1 ? juce::String (report.oversamplingFactor) + "x" : "off")
+             + ", latency " + juce::String (report.latencySamples) + " samples"
+             + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
+    }
+
+    juce::String describeClipping (const Outcome& outcome)
+    {
+        const auto clipped = outcome.report.clippedSamples;
+
+        if (clipped == 0 || outcome.outputBits == 0)
+            return {};
+
+        const auto peakDb = toDecibels (outcome.report.output.getPeak());
+        return outcome.output + ": " + juce::String (clipped) + " samples clipped in the " + juce::String (outcome.outputBits)
+             + "-bit output (peak +" + juce::String (juce::jmax (0.0, peakDb), 1) + " dBFS); lower --output by "
+             + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
+             + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
+    }
+
+    juce::String table (const std::vector<Outcome>& outcomes)
+    {
+        juce::String text = juce::String ("file").paddedRight (' ', nameColumnWidth)
+                          + "   in peak" + "    in RMS" + "  out peak" + "   out RMS" + "      time  result\n";
+
+        for (const auto& outcome : outcomes)
+        {
+            auto line = (outcome.label.isNotEmpty() ? outcome.label : outcome.input).paddedRight (' ', nameColumnWidth);
+
+            if (outcome.succeeded())
+            {
+                const auto& report = outcome.report;
+                line << levelColumn (report.input.getPeak()) << levelColumn (report.input.getRms())
+                     << levelColumn (report.output.getPeak()) << levelColumn (report.output.getRms())
+                     << (juce::String (report.processingSeconds, 1) + " s").paddedLeft (' ', levelColumnWidth)
+                     << "  ok";
+
+                if (report.clippedSamples > 0 && outcome.outputBits > 0)
+                    line << ", " << juce::String (report.clippedSamples) << " samples clipped";
+            }
+            else
+            {
+                line << juce::String::repeatedString (" ", 5 * levelColumnWidth) << "  error: " << outcome.error;
+            }
+
+            text << line << "\n";
+        }
+
+        return text.trimEnd();
+    }
+
+    juce::String summary (const std::vector<Outcome>& outcomes, double wallSeconds)
+    {
+        int failures = 0;
+        double audioSeconds = 0.0;
+
+        for (const auto& outcome : outcomes)
+        {
+            failures += outcome.succeeded() ? 0 : 1;
+            audioSeconds += outcome.succeeded() ? outcome.audioSeconds() : 0.0;
+        }
+
+        return juce::String ((int) outcomes.size()) + (outcomes.size() == 1 ? " file, " : " files, ")
+             + juce::String (failures) + (failures == 1 ? " failure; " : " failures; ")
+             + describeDuration (audioSeconds) + " of audio in " + juce::String (wallSeconds, 1) + " s, "
+             + juce::String (realTimeFactor (audioSeconds, wallSeconds), 1) + "x real time";
+    }
+
+    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds)
+    {
+        juce::Array<juce::var> files;
+        int failures = 0;
+        double audioSeconds = 0.0;
+
+        for (const auto& outcome : outcomes)
+        {
+            auto* file = new juce::DynamicObject();
+            file->setProperty ("input", outcome.input);
+            file->setProperty ("output", outcome.output);
+            file->setProperty ("ok", outcome.succeeded());
+
+            if (outcome.succeeded())
+            {
+                const auto& report = outcome.report;
+                file->setProperty ("channels", outcome.numChannels);
+                file->setProperty ("sampleRate", outcome.sampleRate);
+                file->setProperty ("seconds", outcome.audioSeconds());
+                file->setProperty ("inputPeakDb", decibelsOrNull (report.input.getPeak()));
+                file->setProperty ("inputRmsDb", decibelsOrNull (report.input.getRms()));
+                file->setProperty ("outputPeakDb", decibelsOrNull (report.output.getPeak()));
+                file->setProperty ("outputRmsDb", decibelsOrNull (report.output.getRms()));
+                file->setProperty ("clippedSamples", report.clippedSamples);
+                file->setProperty ("oversampling", report.oversamplingFactor);
+                file->setProperty ("latencySamples", report.latencySamples);
+                file->setProperty ("renderSeconds", rounded (report.processingSeconds, 1000.0));
+                audioSeconds += outcome.audioSeconds();
+            }
+            else
+            {
+                file->setProperty ("error", outcome.error);
+                ++failures;
+            }
+
+            files.add (juce::var (file));
+        }
+
+        auto* totals = new juce::DynamicObject();
+        totals->setProperty ("files", (int) outcomes.size());
+        totals->setProperty ("failures", failures);
+        totals->setProperty ("audioSeconds", audioSeconds);
+        totals->setProperty ("wallSeconds", rounded (wallSeconds, 1000.0));
+        totals->setProperty ("realTimeFactor", rounded (realTimeFactor (audioSeconds, wallSeconds), 10.0));
+
+        auto* document = new juce::DynamicObject();
+        document->setProperty ("settings", settings);
+        document->setProperty ("files", files);
+        document->setProperty ("summary", juce::var (totals));
+        return juce::var (document);
+    }
+}

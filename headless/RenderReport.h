@@ -1,0 +1,43 @@
+#pragma once
+
+#include "OfflineRenderer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// What a render tells afterwards, for one file or a batch: the summary line, a batch's table and
+// summary, the clipping warning, and all of it as JSON (--json).
+namespace RenderReport
+{
+    // One file's render, whether it succeeded or not.
+    struct Outcome
+    {
+        juce::String input, output;        // full paths, or "standard input"/"standard output"
+        juce::String label;                // the input as a batch's table shows it
+        juce::String error;                // empty when the render succeeded
+        OfflineRenderer::Report report;
+        int outputBits = 0;                // 0 for float output
+        double sampleRate = 0.0;
+        int numChannels = 0;
+
+        bool succeeded() const noexcept     { return error.isEmpty(); }
+        double audioSeconds() const noexcept
+        {
+            return sampleRate > 0.0 ? (double) report.lengthInSamples / sampleRate : 0.0;
+        }
+    };
+
+    // "input peak -3.1 dBFS, RMS ...; oversampling 4x, latency 3 samples; 85.2x real time"
+    juce::String describeDone (const Outcome& outcome);
+
+    // For integer output that clipped: how many samples, the peak, and what to do; empty otherwise.
+    juce::String describeClipping (const Outcome& outcome);
+
+    // A batch's table, one line per file, and its closing summary line.
+    juce::String table (const std::vector<Outcome>& outcomes);
+    juce::String summary (const std::vector<Outcome>& outcomes, double wallSeconds);
+
+    // { "settings": ..., "files": [ one object per file ], "summary": { ... } }
+    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds);
+}
