@@ -53,6 +53,12 @@ namespace ParameterState
         auto state = parameters.copyState();
         state.setProperty (versionAttribute, currentVersion, nullptr);
 
+        // The framework's tree gains a parameter's value only once that parameter has changed, so
+        // every child is given its parameter's current value here.
+        for (auto child : state)
+            if (auto* value = parameters.getRawParameterValue (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, value->load(), nullptr);
+
         if (auto xml = state.createXml())
             juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     }

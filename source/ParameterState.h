@@ -9,9 +9,11 @@
 // parameter keeps its current value.
 //
 // The versions so far:
-//   1  1.0.4 and every release before it: no version attribute.
-//   2  the same children, with the version on the root. 1.0.4 reads it fully: it looks at the
-//      children only.
+//   1  1.0.4 and every release before it: no version attribute, and no value in the child of a
+//      parameter that had not changed since the instance was made (it held its default then).
+//      Such a child is read as today: the parameter keeps its current value.
+//   2  the same children, each with its value, and the version on the root. 1.0.4 reads it
+//      fully: it looks at the children only.
 //
 // Users' saved sessions hold states of every version ever released, so a later build
 //   - reads every older version to the values that version meant: the golden states under

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,23 @@ TEST (State, RoundTripBringsBackEveryParameterAndMember)
     EXPECT_TRUE (restored.switchPending.load());
     EXPECT_EQ (restored.switchTick.load(), 0);
     EXPECT_EQ (restored.oversamplingChoice.load(), 3.0f);
+}
+
+TEST (State, AStateSavedBeforeAnyChangeBringsEveryParameterBackToItsDefault)
+{
+    // A host that restores a saved state into an instance already in use (undo, A/B comparison,
+    // a preset) must get the saved values back, also of parameters that were never moved.
+    VelorinaAudioProcessor untouched;
+    const auto block = stateOf (untouched);
+
+    VelorinaAudioProcessor processor;
+    setNonDefaults (processor);
+    restore (processor, block);
+
+    for (auto& expected : expectedParameters)
+        EXPECT_EQ (parameterValue (processor, expected.id), expected.defaultValue) << expected.id;
+
+    expectMembersMatchParameters (processor);
 }
 
 TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
