@@ -7,13 +7,13 @@
 #include "Lv2Host.h"
 #include "support/ExpectedParameters.h"
 #include "support/GoldenStates.h"
+#include "vst3check/CheckReport.h"
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,28 +28,9 @@ namespace
     // of the range of what was stored.
     constexpr double restoreTolerance = 1.0e-6;
 
-    class Report
-    {
-    public:
-        bool check (bool passed, const std::string& what, const std::string& detail = {})
-        {
-            ++numChecks;
-            numFailures += passed ? 0 : 1;
-            std::cout << (passed ? "PASS  " : "FAIL  ") << what << (detail.empty() ? "" : " (" + detail + ")") << std::endl;
-            return passed;
-        }
-
-        int numChecks = 0, numFailures = 0;
-    };
-
-    template <class... Values>
-    std::string describe (const Values&... values)
-    {
-        std::ostringstream text;
-        text.precision (9);
-        (text << ... << values);
-        return text.str();
-    }
+    // Both checks print the same lines.
+    using vst3check::CheckReport;
+    using vst3check::describe;
 
     const ExpectedParameter* expectedParameter (const std::string& id)
     {
@@ -66,7 +47,7 @@ namespace
     }
 
     // Sends every stored value of the setting as the host's change of that parameter.
-    bool setByHost (Lv2Host& host, Lv2Instance& instance, const GoldenStates::Setting& setting, Report& report, const std::string& what)
+    bool setByHost (Lv2Host& host, Lv2Instance& instance, const GoldenStates::Setting& setting, CheckReport& report, const std::string& what)
     {
         auto everyParameter = true;
 
@@ -83,7 +64,7 @@ namespace
         return everyParameter;
     }
 
-    void checkRestoredValues (Lv2Host& host, Lv2Instance& instance, const GoldenStates::Setting& setting, Report& report, const std::string& what)
+    void checkRestoredValues (Lv2Host& host, Lv2Instance& instance, const GoldenStates::Setting& setting, CheckReport& report, const std::string& what)
     {
         for (auto& stored : setting.values)
         {
@@ -105,7 +86,7 @@ namespace
         std::unique_ptr<Lv2Instance> restored, reference;
     };
 
-    void checkRenders (const Pair& pair, const std::string& folder, Report& report)
+    void checkRenders (const Pair& pair, const std::string& folder, CheckReport& report)
     {
         const std::string what = pair.setting->name;
         const auto input = GoldenStates::makeTestSignal();
@@ -127,7 +108,7 @@ namespace
                       describe ("difference ", difference, " dB relative to its RMS, allowed ", GoldenStates::releaseAgreementDb));
     }
 
-    void checkGoldenStates (Lv2Host& host, const std::string& folder, Report& report)
+    void checkGoldenStates (Lv2Host& host, const std::string& folder, CheckReport& report)
     {
         std::vector<Pair> pairs;
 
@@ -160,7 +141,7 @@ namespace
     }
 
     // lilv saves a state into a bundle of its own, with a manifest; the state file alone is kept.
-    void captureGoldenStates (Lv2Host& host, const std::string& folder, Report& report)
+    void captureGoldenStates (Lv2Host& host, const std::string& folder, CheckReport& report)
     {
         const auto scratch = folder + "/.lv2-capture";
         std::filesystem::create_directory (scratch);
@@ -207,7 +188,7 @@ int main (int argc, char** argv)
         }
     }
 
-    Report report;
+    CheckReport report;
     Lv2Host host (bundle, GoldenStates::sampleRate, GoldenStates::blockSize);
 
     if (report.check (host.getPlugin() != nullptr, "the bundle describes one plug-in", host.getPluginUri()))
@@ -218,6 +199,6 @@ int main (int argc, char** argv)
         checkGoldenStates (host, folder, report);
     }
 
-    std::cout << report.numChecks << " checks, " << report.numFailures << " failed\n";
-    return report.numFailures == 0 ? 0 : 1;
+    std::cout << report.getNumChecks() << " checks, " << report.getNumFailures() << " failed\n";
+    return report.getNumFailures() == 0 ? 0 : 1;
 }
