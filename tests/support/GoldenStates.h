@@ -62,10 +62,11 @@ namespace GoldenStates
     // 10 ms; a host waits this long before it renders.
     inline constexpr int switchSettleMilliseconds = 1000;
 
-    // The same code built by another compiler (clang with sanitizers against the release's GCC)
-    // rounds a few operations differently, and the shelving filters' poles near z = 1 magnify that
-    // by some hundreds; this bar leaves room for it and for nothing that a real change would do.
-    inline constexpr double releaseAgreementDb = -100.0;
+    // How close a render must come to the release's, relative to its RMS. The same code built by
+    // another compiler may round an operation differently, and the shelving filters' poles near
+    // z = 1 magnify such last-bit errors: one bit of noise on every input sample moves the render
+    // by -86 dB. The smallest step of any control moves it by -60 dB (saturation) to -39 dB (input).
+    inline constexpr double releaseAgreementDb = -80.0;
 
     using Signal = std::vector<std::vector<float>>;
 
