@@ -50,7 +50,16 @@ namespace ParameterState
 {
     void write (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
     {
-        if (auto xml = parameters.copyState().createXml())
+        auto state = parameters.copyState();
+        state.setProperty (versionAttribute, currentVersion, nullptr);
+
+        // The framework's tree gains a parameter's value only once that parameter has changed, so
+        // every child is given its parameter's current value here.
+        for (auto child : state)
+            if (auto* value = parameters.getRawParameterValue (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, value->load(), nullptr);
+
+        if (auto xml = state.createXml())
             juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     }
 
@@ -74,6 +83,10 @@ namespace ParameterState
         if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
             return;
 
+        // Every version so far, and any newer one, is read alike: by the children's IDs, which keep
+        // their meaning across versions. A later build that converts an older version's values
+        // does it here, before they are applied.
+        //
         // One pass finds each parameter's entries in document order, so a document of any size
         // costs linear time.
         struct Entries { juce::RangedAudioParameter* parameter; const juce::XmlElement* first; int count; };

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ TEST (State, StoresTheFooTreeWithOneParamChildPerParameter)
 
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Foo");
+    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "2");
+    EXPECT_EQ (xml->getNumAttributes(), 1);
     EXPECT_EQ (xml->getNumChildElements(), 7);
 
     for (auto* id : allIds)
@@ -102,6 +105,23 @@ TEST (State, RoundTripBringsBackEveryParameterAndMember)
     EXPECT_EQ (restored.oversamplingChoice.load(), 3.0f);
 }
 
+TEST (State, AStateSavedBeforeAnyChangeBringsEveryParameterBackToItsDefault)
+{
+    // A host that restores a saved state into an instance already in use (undo, A/B comparison,
+    // a preset) must get the saved values back, also of parameters that were never moved.
+    VelorinaAudioProcessor untouched;
+    const auto block = stateOf (untouched);
+
+    VelorinaAudioProcessor processor;
+    setNonDefaults (processor);
+    restore (processor, block);
+
+    for (auto& expected : expectedParameters)
+        EXPECT_EQ (parameterValue (processor, expected.id), expected.defaultValue) << expected.id;
+
+    expectMembersMatchParameters (processor);
+}
+
 TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
 {
     VelorinaAudioProcessor defaults;
@@ -118,6 +138,43 @@ TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
     EXPECT_EQ (processor.intensityPercent.load(), 0.0f);
     EXPECT_EQ (processor.inputDb.load(), 0.0f);
     expectMembersMatchParameters (processor);
+}
+
+TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
+{
+    // A newer version may add parameters, elements and attributes and leave out a parameter of
+    // ours; whatever this build knows by ID still applies, and the rest keeps its value.
+    const juce::String ours = "<PARAM id=\"saturation\" value=\"7.5\"/><PARAM id=\"intensity\" value=\"12\"/>";
+    struct Row { const char* what; juce::String xml; float output; };
+    const Row table[] {
+        { "1.0.4, no version",     "<Foo>" + ours + "</Foo>", 2.0f },
+        { "this version",          "<Foo stateVersion=\"2\">" + ours + "</Foo>", 2.0f },
+        { "a newer version",       "<Foo stateVersion=\"3\" preset=\"Warm\"><PARAM id=\"drive2\" value=\"0.5\"/>" + ours
+                                     + "<PARAM id=\"output\" value=\"-3\" unit=\"dB\"/><MIDIMAP cc=\"7\"/></Foo>", -3.0f },
+        { "an unreadable version", "<Foo stateVersion=\"next\">" + ours + "</Foo>", 2.0f },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.what);
+        VelorinaAudioProcessor processor;
+        setNonDefaults (processor);
+        restore (processor, xmlState (row.xml));
+
+        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 7.5f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 12.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "output"), row.output);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "color"), 2.5f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, "oversamplingrate_ID"), 3.0f);
+        expectMembersMatchParameters (processor);
+
+        // Saved again, it is this build's version with this build's parameters.
+        const auto block = stateOf (processor);
+        const auto written = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("stateVersion"), "2");
+        EXPECT_EQ (written->getNumChildElements(), 7);
+    }
 }
 
 TEST (State, BadDataNeverLeavesAParameterOutOfRangeAndAppliesOnlyWhatIsValid)

@@ -53,6 +53,17 @@ namespace vst3check
     void checkChainAtDefaults (const Signal& input, const Rendering& rendering, double sampleRate, const std::string& what,
                                CheckReport& report);
 
+    // The golden states (tests/support/GoldenStates.h) in the folder, each restored as a host
+    // restores a session: every parameter must come back, the audio must be exactly that of an
+    // instance the host set to the same values, and agree with the release's render.
+    void checkGoldenStates (const std::string& folder, Steinberg::IPluginFactory& factory, const ClassId& componentClass,
+                            const HostParameters& parameters, HostApplication& host, CheckReport& report);
+
+    // Makes them: sets each golden setting through the host's interfaces, writes the component's
+    // state into the folder, then restores it and writes the render of the test signal beside it.
+    void captureGoldenStates (const std::string& folder, Steinberg::IPluginFactory& factory, const ClassId& componentClass,
+                              const HostParameters& parameters, HostApplication& host, CheckReport& report);
+
     // A saved state restored into a fresh instance, on the component and on its controller.
     void checkState (PluginInstance& instance, const HostParameters& parameters, Steinberg::IPluginFactory& factory,
                      const ClassId& componentClass, HostApplication& host, CheckReport& report);

@@ -2,8 +2,7 @@
 
 #include "AudioRendering.h"
 #include "MemoryStream.h"
-#include "ParameterChanges.h"
-#include "support/ExpectedParameters.h"
+#include "ParameterSettings.h"
 
 #include <cmath>
 #include <utility>
@@ -20,74 +19,11 @@ namespace vst3check
         constexpr int maximumBlock = 512;
         constexpr double restoreTolerance = 1.0e-6;
 
-        struct Setting
-        {
-            const char* title;
-            float value;
-        };
-
         // Every parameter away from its default, each on one of its steps; X8 oversampling.
-        const Setting savedSetting[] {
-            { "Input", 3.0f }, { "Saturation", 6.0f }, { "Intensity", 80.0f }, { "Output", -2.0f },
-            { "Color", 2.0f }, { "Auto Gain", 1.0f }, { "oversamplingrate", 3.0f },
+        const std::vector<PlainValue> savedSetting {
+            { "input", 3.0f }, { "saturation", 6.0f }, { "intensity", 80.0f }, { "output", -2.0f },
+            { "color", 2.0f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 3.0f },
         };
-
-        const ExpectedParameter* expectedParameter (const std::string& title)
-        {
-            for (auto& expected : expectedParameters)
-                if (title == expected.name)
-                    return &expected;
-
-            return nullptr;
-        }
-
-        struct Target
-        {
-            std::string title;
-            ParamID id;
-            double value, defaultValue;
-        };
-
-        std::vector<Target> targetsFor (const HostParameters& parameters, CheckReport& report)
-        {
-            std::vector<Target> targets;
-
-            for (auto& setting : savedSetting)
-            {
-                const auto* expected = expectedParameter (setting.title);
-                const auto found = parameters.byTitle.find (setting.title);
-
-                if (! report.check (expected != nullptr && found != parameters.byTitle.end(), std::string ("state: \"") + setting.title + "\" can be set"))
-                    continue;
-
-                targets.push_back ({ setting.title, found->second.id,
-                                     (setting.value - expected->minimum) / static_cast<double> (expected->maximum - expected->minimum),
-                                     found->second.defaultNormalizedValue });
-            }
-
-            return targets;
-        }
-
-        // As a host automates: the changes reach the component in a process call, and the host
-        // tells the controller the same values.
-        void apply (PluginInstance& instance, const std::vector<Target>& targets, CheckReport& report)
-        {
-            auto changes = owned (new ParameterChanges());
-
-            for (auto& target : targets)
-                changes->set (target.id, target.value);
-
-            ProcessingSession session (instance.component(), instance.processor(), checkRate, maximumBlock, report, "state");
-
-            if (session.isRunning())
-                report.check (render (instance.processor(), makeSilence (2, maximumBlock), { maximumBlock }, checkRate, changes).everyCallSucceeded,
-                              "state: a process call takes every parameter away from its default");
-
-            session.stop();
-
-            for (auto& target : targets)
-                instance.controller().setParamNormalized (target.id, target.value);
-        }
 
         bool acceptedOrUnimplemented (tresult result)
         {
@@ -111,8 +47,8 @@ namespace vst3check
     void checkState (PluginInstance& instance, const HostParameters& parameters, IPluginFactory& factory,
                      const ClassId& componentClass, HostApplication& host, CheckReport& report)
     {
-        const auto targets = targetsFor (parameters, report);
-        apply (instance, targets, report);
+        const auto targets = targetsFor (savedSetting, parameters, report, "state");
+        apply (instance, targets, checkRate, maximumBlock, report, "state");
 
         auto saved = owned (new MemoryStream());
         const auto savedResult = instance.component().getState (saved);

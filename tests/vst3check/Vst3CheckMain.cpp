@@ -1,7 +1,9 @@
 // Loads a built VST3 bundle the way a Linux host does, through the plain VST3 interfaces, and checks
 // what it promises: factory and classes, buses, processing, parameters, state and teardown. With
 // --activation-stress it instead re-activates one instance for that many seconds while the plug-in
-// re-prepares itself. Prints one line per check; exits with 0 when every check passes, 1 when one
+// re-prepares itself; with --golden-states it restores the golden states in that folder and checks
+// their parameters and audio, and --capture-golden-states writes them there from the bundle (a
+// release's, once). Prints one line per check; exits with 0 when every check passes, 1 when one
 // fails, 2 on bad arguments.
 #include "CheckReport.h"
 #include "Checks.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -25,6 +28,8 @@ namespace
 
     constexpr const char* stressOption = "--activation-stress";
     constexpr double longestStressSeconds = 600.0;
+    constexpr const char* goldenOption = "--golden-states";
+    constexpr const char* captureOption = "--capture-golden-states";
 
     using InstanceChecks = std::function<void (PluginInstance&, const HostParameters&, Steinberg::IPluginFactory&,
                                                const FactoryClasses&, HostApplication&, CheckReport&)>;
@@ -80,20 +85,28 @@ namespace
 int main (int argc, char** argv)
 {
     const std::vector<std::string> arguments (argv + 1, argv + argc);
-    const auto stress = arguments.size() == 3 && arguments[0] == stressOption;
+    const auto option = arguments.size() == 3 ? arguments[0] : std::string();
 
-    if (arguments.size() != 1 && ! stress)
+    if (arguments.size() != 1 && option != stressOption && option != goldenOption && option != captureOption)
     {
-        std::cerr << "usage: " << argv[0] << " [" << stressOption << " <seconds>] <path to a .vst3 bundle>\n";
+        std::cerr << "usage: " << argv[0] << " [" << stressOption << " <seconds> | " << goldenOption << " <folder> | "
+                  << captureOption << " <folder>] <path to a .vst3 bundle>\n";
         return 2;
     }
 
+    const auto stress = option == stressOption;
     const auto stressSeconds = stress ? std::strtod (arguments[1].c_str(), nullptr) : 0.0;
 
     if (stress && ! (stressSeconds > 0.0 && stressSeconds <= longestStressSeconds))
     {
         std::cerr << "error: '" << arguments[1] << "' is not a number of seconds for " << stressOption
                   << ": expected a number above 0 and at most " << longestStressSeconds << "\n";
+        return 2;
+    }
+
+    if ((option == goldenOption || option == captureOption) && ! std::filesystem::is_directory (arguments[1]))
+    {
+        std::cerr << "error: '" << arguments[1] << "' is not a folder; " << option << " needs the folder of the golden states\n";
         return 2;
     }
 
@@ -114,6 +127,17 @@ int main (int argc, char** argv)
                                              const FactoryClasses&, HostApplication&, CheckReport& stressReport)
                     {
                         checkActivationDuringSwitch (instance, parameters, stressSeconds, stressReport);
+                    }, report);
+    }
+    else if (! option.empty())
+    {
+        const auto folder = arguments[1];
+        const auto golden = option == goldenOption ? checkGoldenStates : captureGoldenStates;
+
+        checkRound (binary, [&folder, golden] (PluginInstance&, const HostParameters& parameters, Steinberg::IPluginFactory& factory,
+                                               const FactoryClasses& classes, HostApplication& host, CheckReport& goldenReport)
+                    {
+                        golden (folder, factory, classes.effect, parameters, host, goldenReport);
                     }, report);
     }
     else

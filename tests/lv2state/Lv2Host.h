@@ -1,0 +1,137 @@
+#pragma once
+
+#include "support/GoldenStates.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lv2state
+{
+    using GoldenStates::Signal;
+
+    // URIDs as a host hands them out: one number per URI for the host's whole life.
+    class UridMap
+    {
+    public:
+        UridMap();
+
+        UridMap (const UridMap&) = delete;
+        UridMap& operator= (const UridMap&) = delete;
+
+        LV2_URID map (const char* uri);
+        const char* unmap (LV2_URID urid) const;
+
+        LV2_URID_Map* getMapFeature() noexcept      { return &mapFeature; }
+        LV2_URID_Unmap* getUnmapFeature() noexcept  { return &unmapFeature; }
+
+    private:
+        std::map<std::string, LV2_URID> ids;
+        std::deque<std::string> uris;
+        LV2_URID_Map mapFeature;
+        LV2_URID_Unmap unmapFeature;
+    };
+
+    // The plug-in of one bundle, described from that bundle alone: nothing else on the system is
+    // loaded. Holds the features every instance is given.
+    class Lv2Host
+    {
+    public:
+        Lv2Host (const std::string& bundlePath, double sampleRate, int maximumBlockSize);
+        ~Lv2Host();
+
+        Lv2Host (const Lv2Host&) = delete;
+        Lv2Host& operator= (const Lv2Host&) = delete;
+
+        // Null when the bundle describes no plug-in, or more than one.
+        const LilvPlugin* getPlugin() const noexcept    { return plugin; }
+        std::string getPluginUri() const;
+
+        // The URI of the parameter with the plug-in's ID, when the plug-in lists it as writable.
+        std::optional<std::string> parameterUri (const std::string& id) const;
+        std::optional<float> defaultValueOf (const std::string& parameterUri) const;
+
+        LilvWorld* getWorld() const noexcept            { return world; }
+        UridMap& getUrids() noexcept                    { return urids; }
+        const LV2_Feature* const* getFeatures() const noexcept  { return featureList.data(); }
+
+        const double sampleRate;
+        const int maximumBlockSize;
+
+    private:
+        LilvWorld* world = nullptr;
+        const LilvPlugin* plugin = nullptr;
+        UridMap urids;
+
+        std::int32_t blockLengthOption;
+        std::vector<LV2_Options_Option> options;
+        LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockLengthFeature;
+        std::vector<const LV2_Feature*> featureList;
+    };
+
+    // One instance as a host runs it: its ports on buffers of the host's, parameters set and read as
+    // patch messages on its control ports, its state saved and restored through lilv.
+    class Lv2Instance
+    {
+    public:
+        explicit Lv2Instance (Lv2Host& host);
+        ~Lv2Instance();
+
+        Lv2Instance (const Lv2Instance&) = delete;
+        Lv2Instance& operator= (const Lv2Instance&) = delete;
+
+        bool isValid() const noexcept   { return instance != nullptr; }
+
+        // Sent with the next run, in the parameter's own units.
+        void setParameter (const std::string& parameterUri, float value);
+
+        // What the host knows of a parameter: its default until the plug-in reports a value.
+        float parameterValue (const std::string& parameterUri) const;
+
+        // Runs the input through in blocks of at most the host's maximum length.
+        Signal render (const Signal& input);
+
+        // Saves the state as a host saves it, into a Turtle file of the folder whose subject is the
+        // file itself (<>), so that it can be moved; lilv adds the folder's manifest.
+        bool saveState (const std::string& folder, const std::string& fileName);
+
+        bool restoreState (const std::string& path);
+
+    private:
+        struct ControlPort
+        {
+            std::string symbol;
+            float value;
+        };
+
+        void run (std::uint32_t numSamples);
+        void writePendingParameters();
+        void readReportedParameters();
+
+        static const void* portValue (const char* symbol, void* userData, std::uint32_t* size, std::uint32_t* type);
+        static void setPortValue (const char* symbol, void* userData, const void* value, std::uint32_t size, std::uint32_t type);
+
+        Lv2Host& host;
+        LilvInstance* instance = nullptr;
+
+        // One buffer per audio port, in the order of the ports.
+        std::deque<std::vector<float>> audioBuffers;
+        std::vector<std::vector<float>*> inputBuffers, outputBuffers;
+
+        // Atom sequences are 8-byte aligned.
+        std::vector<std::uint64_t> eventsIn, eventsOut;
+        std::deque<ControlPort> controlInputs;
+        std::deque<float> controlOutputs;
+
+        std::vector<std::pair<std::string, float>> pendingParameters;
+        std::map<std::string, float> reportedParameters;
+    };
+}
