@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace juce
 {
@@ -164,23 +165,34 @@ namespace
             return tick < risingTicks ? juce::Decibels::decibelsToGain ((float) (sweepFloorDb + (double) tick)) : 0.0f;
         }
 
+        // One second of the tone holds a whole number of its periods, so it is computed once and
+        // played in a loop: the feed itself should cost next to nothing.
         void fill (juce::AudioBuffer<float>& buffer)
         {
             const auto gain = amplitude();
+            const auto offset = (int) (samplesDone % (juce::int64) sampleRate);
 
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto phase = juce::MathConstants<double>::twoPi * toneHz * (double) (samplesDone + i) / sampleRate;
-                const auto value = gain * (float) std::sin (phase);
-                buffer.setSample (0, i, value);
-                buffer.setSample (1, i, value);
-            }
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::copyWithMultiply (buffer.getWritePointer (channel), toneTable.data() + offset,
+                                                               gain, blockSize);
 
             samplesDone += blockSize;
         }
 
+        static std::vector<float> makeToneTable()
+        {
+            // Room for a block past the end, so that a block never wraps.
+            std::vector<float> table ((size_t) sampleRate + (size_t) blockSize);
+
+            for (size_t i = 0; i < table.size(); ++i)
+                table[i] = (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * (double) i / sampleRate);
+
+            return table;
+        }
+
         VelorinaAudioProcessor& processor;
         const Signal signal;
+        const std::vector<float> toneTable = makeToneTable();
         juce::int64 samplesDone = 0;
     };
 

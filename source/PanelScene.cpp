@@ -29,7 +29,13 @@ void PanelScene::draw (juce::Graphics& g, int newWidth, int newHeight, const Tub
                 showTube (i, tubes[i]);
     }
 
-    g.drawImageTransformed (scene, juce::AffineTransform::scale (1.0f / pixelScale));
+    // Only the part the clip can reach: the renderer cuts an image to the clip row by row.
+    const auto reach = toPixels (g.getClipBounds()).getIntersection (scene.getBounds());
+
+    if (! reach.isEmpty())
+        g.drawImageTransformed (scene.getClippedImage (reach),
+                                juce::AffineTransform::translation ((float) reach.getX(), (float) reach.getY())
+                                                      .scaled (1.0f / pixelScale));
 }
 
 void PanelScene::build (const Tubes& tubes)
@@ -69,12 +75,19 @@ void PanelScene::showTube (size_t index, const Tube& tube)
     }
     else
     {
+        // Around the windows the kept picture is the panel, as the scene already holds it.
         const juce::Image::BitmapData source (*kept, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData target (scene, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                              juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData target (scene, juce::Image::BitmapData::writeOnly);
 
-        for (int y = 0; y < area.getHeight(); ++y)
-            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) (area.getWidth() * source.pixelStride));
+        for (const auto& window : tube.windows)
+        {
+            const auto pixels = toPixels (window).getIntersection (area);
+
+            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                std::memcpy (target.getPixelPointer (pixels.getX(), y),
+                             source.getPixelPointer (pixels.getX() - area.getX(), y - area.getY()),
+                             (size_t) (pixels.getWidth() * source.pixelStride));
+        }
     }
 
     framesShown[index] = tube.frame;

@@ -44,6 +44,9 @@ namespace
     };
     constexpr float windowMargin = 4.0f;
 
+    // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
+    constexpr Placement heartbeatPoint { 450, 500, 0, 0 };
+
     const juce::String quote { "\"DON`T PANIC\"" };
     const juce::String attribution { "- Douglas Adams" };
 
@@ -408,24 +411,28 @@ void VelorinaAudioProcessorEditor::timerCallback()
     clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
 
     repaintWhatTheTickChanged();
+
+    // One pixel of the panel that no control covers, repainted on every tick. On X11, JUCE reads the
+    // display's events while it waits for a finished paint, and then handles them only when more
+    // arrive: with nothing else to paint, a click or the pointer's last move would wait there until
+    // the user moves again. This keeps the display talking, at the cost of one pixel.
+    const auto heartbeat = scaleToWindow (heartbeatPoint, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    repaint (juce::Rectangle<int> (1, 1).withPosition (heartbeat.getPosition().toInt()));
 }
 
 void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
 {
     // The clip LED, the information button's pulse and the selector's face repaint themselves when
     // their value, opacity or images change; the tubes and the quote belong to the editor's own paint.
-    // A tube is repainted as one rectangle around its windows: the background is copied 1:1 there,
-    // faster in one block than window by window. These rectangles cut no child across its rows, where
-    // a child's scaled image would be resampled from another start than in a full repaint.
     const auto width = (float) getWidth(), height = (float) getHeight();
-    const juce::Rectangle<int> tubeAreas[] { windowArea (leftTubeWindows, width, height, maxWidth, maxHeight).getBounds(),
-                                             windowArea (rightTubeWindows, width, height, maxWidth, maxHeight).getBounds() };
     const int frames[] { tubeFrameIndex (tubeLevelLeft), tubeFrameIndex (tubeLevelRight) };
 
     for (size_t i = 0; i < std::size (frames); ++i)
     {
         if (frames[i] != tickedTubeFrames[i])
-            repaint (tubeAreas[i]);
+            for (const auto& area : tubeRepaintArea (i == 0 ? windowArea (leftTubeWindows, width, height, maxWidth, maxHeight)
+                                                            : windowArea (rightTubeWindows, width, height, maxWidth, maxHeight)))
+                repaint (area);
 
         tickedTubeFrames[i] = frames[i];
     }
@@ -436,6 +443,21 @@ void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
         repaint (quoteArea());
 
     tickedQuoteShown = quoteShown;
+}
+
+juce::RectangleList<int> VelorinaAudioProcessorEditor::tubeRepaintArea (const juce::RectangleList<int>& windows) const
+{
+    // One rectangle around the windows, where the background is copied 1:1 faster in one block than
+    // window by window, less the controls that lie in it but over no window (star buttons, whose
+    // images are costly to draw). The rectangles left cut no control across its rows, where its
+    // scaled image would be resampled from another start than in a full repaint.
+    juce::RectangleList<int> area (windows.getBounds());
+
+    for (auto* child : getChildren())
+        if (! windows.intersects (child->getBounds()))
+            area.subtract (child->getBounds());
+
+    return area;
 }
 
 juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const

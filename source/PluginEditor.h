@@ -100,6 +100,7 @@ private:
     void showOversamplingChoice();
     void showOversamplingFace();
     void repaintWhatTheTickChanged();
+    juce::RectangleList<int> tubeRepaintArea (const juce::RectangleList<int>& windows) const;
     juce::Rectangle<int> quoteArea() const;
     void paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
                     juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);

@@ -46,11 +46,11 @@ namespace
 
         void paint (juce::Graphics& g) override
         {
-            ++paints;
+            largestPaint = juce::jmax (largestPaint, g.getClipBounds().getWidth() * g.getClipBounds().getHeight());
             VelorinaAudioProcessorEditor::paint (g);
         }
 
-        int paints = 0;
+        int largestPaint = 0;   // in pixels
     };
 
     // The window's pixels against a full repaint of the editor into an image, once the repaints the
@@ -184,16 +184,17 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
     closeWindow (processor, window);
 }
 
-TEST_F (EditorWindowTest, AWindowWithNothingChangingPaintsNothing)
+TEST_F (EditorWindowTest, AWindowWithNothingChangingPaintsOnlyItsHeartbeat)
 {
     CountingEditor editor (processor);
     editor.addToDesktop (juce::ComponentPeer::windowIsResizable);
     editor.setVisible (true);
     runMessageLoopFor (300);   // the first paints, and the editor's own timer ticking
 
-    const auto paintsBefore = editor.paints;
+    // A second of ticks repaints nothing but the one pixel that keeps the display's events flowing.
+    editor.largestPaint = 0;
     runMessageLoopFor (1000);
-    EXPECT_EQ (editor.paints, paintsBefore);
+    EXPECT_EQ (editor.largestPaint, 1);
 
     processor.editorBeingDeleted (&editor);
 }
