@@ -54,29 +54,34 @@ void PanelScene::build (const Tubes& tubes)
     for (size_t i = 0; i < tubes.size(); ++i)
     {
         tubeAreas[i] = toPixels (tubes[i].windows.getBounds()).getIntersection (pixels);
-        panelOverTubes[i] = scene.getClippedImage (tubeAreas[i]).createCopy();
+        panelOverTubes[i] = copyOf (scene, tubeAreas[i]);
         keptTubes[i].fill ({});
-        showTube (i, tubes[i]);
+        redrawTube (i, tubes[i]);
+        framesShown[i] = tubes[i].frame;
     }
 }
 
 void PanelScene::showTube (size_t index, const Tube& tube)
 {
     const auto area = tubeAreas[index];
-    auto* kept = keptTube (index, tube.frame);
+    auto* leaving = keptTube (index, framesShown[index]);
+    auto* coming = keptTube (index, tube.frame);
 
-    if (area.isEmpty() || kept == nullptr)
+    if (area.isEmpty() || leaving == nullptr || coming == nullptr)
         return;
 
-    if (kept->isNull())
+    // The frame on show is kept as it leaves, so that showing it again is a copy, not a drawing.
+    if (leaving->isNull())
+        *leaving = copyOf (scene, area);
+
+    if (coming->isNull())
     {
         redrawTube (index, tube);
-        *kept = scene.getClippedImage (area).createCopy();
     }
     else
     {
         // Around the windows the kept picture is the panel, as the scene already holds it.
-        const juce::Image::BitmapData source (*kept, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData source (*coming, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData target (scene, juce::Image::BitmapData::writeOnly);
 
         for (const auto& window : tube.windows)
@@ -91,6 +96,20 @@ void PanelScene::showTube (size_t index, const Tube& tube)
     }
 
     framesShown[index] = tube.frame;
+}
+
+juce::Image PanelScene::copyOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    // Byte for byte: drawing a copy would blend it onto a cleared image, slower to the same end.
+    juce::Image copy (image.getFormat(), area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData target (copy, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getPixelPointer (area.getX(), area.getY() + y),
+                     (size_t) (area.getWidth() * source.pixelStride));
+
+    return copy;
 }
 
 juce::Image* PanelScene::keptTube (size_t index, int frame)

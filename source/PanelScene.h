@@ -37,6 +37,7 @@ private:
     void redrawTube (size_t index, const Tube& tube);
     void drawTube (juce::Graphics& g, const Tube& tube) const;
     juce::Image* keptTube (size_t index, int frame);
+    static juce::Image copyOf (const juce::Image& image, juce::Rectangle<int> area);
     juce::Rectangle<int> toPixels (juce::Rectangle<int> area) const;
     void drawInWindowCoordinates (juce::Graphics& g) const;
 
