@@ -149,8 +149,10 @@ TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
         EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
     }
 
-    // A reader that goes away early is a failed write, not a silent success.
-    const auto closed = ShellScript::run ("\"$R\" in.flac - --oversampling 16 --block 1 | head -c 100 > /dev/null", folder);
+    // A reader that goes away early is a failed write, not a silent success. The render is longer
+    // than a pipe holds, so the renderer cannot have written it all before the reader leaves.
+    writeAudio (folder.getChildFile ("long.flac"), makeSines (1, (int) sampleRate * 2, sampleRate, 0.5f), sampleRate, 16);
+    const auto closed = ShellScript::run ("\"$R\" long.flac - | head -c 100 > /dev/null", folder);
     EXPECT_EQ (closed.exitCode, 1) << closed.standardError;
     EXPECT_TRUE (closed.standardError.contains ("the reading end of the pipe closed?")) << closed.standardError;
 }
