@@ -1,5 +1,5 @@
-#include "PluginEditor.h"
-#include "ParameterIDs.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <unistd.h>
 

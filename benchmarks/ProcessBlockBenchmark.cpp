@@ -1,6 +1,6 @@
-#include "ColourFilters.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "dsp/ColourFilters.h"
+#include "state/ParameterIDs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a stored plug-in state: the restore must keep every parameter inside its range,
 // the processor must go on producing finite audio, and the state it writes must read back the same.
 #include "FuzzSupport.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "DemoSignal.h"
-#include "ParameterIDs.h"
 #include "RenderJob.h"
+#include "state/ParameterIDs.h"
 
 namespace
 {

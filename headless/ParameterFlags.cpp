@@ -1,5 +1,5 @@
 #include "ParameterFlags.h"
-#include "ParameterIDs.h"
+#include "state/ParameterIDs.h"
 
 namespace ParameterFlags
 {

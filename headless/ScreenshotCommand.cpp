@@ -1,8 +1,8 @@
 #include "CommandLineValues.h"
 #include "Commands.h"
 #include "ParameterFlags.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

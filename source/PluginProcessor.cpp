@@ -1,10 +1,10 @@
 #include "PluginProcessor.h"
 
-#include "ColourFilters.h"
-#include "FiniteSamples.h"
-#include "ParameterIDs.h"
-#include "ParameterState.h"
-#include "PluginEditor.h"
+#include "dsp/ColourFilters.h"
+#include "dsp/FiniteSamples.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
+#include "state/ParameterState.h"
 
 namespace
 {

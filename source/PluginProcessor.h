@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "LatencyDelay.h"
-#include "LevelMeter.h"
-#include "SaturationStage.h"
+#include "dsp/LatencyDelay.h"
+#include "dsp/LevelMeter.h"
+#include "dsp/SaturationStage.h"
 
 #include <atomic>
 

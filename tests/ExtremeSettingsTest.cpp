@@ -1,5 +1,5 @@
-#include "ParameterIDs.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
 
 #include <gtest/gtest.h>

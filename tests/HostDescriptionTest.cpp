@@ -1,8 +1,8 @@
 #include "HostDescription.h"
 #include "HostSession.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>

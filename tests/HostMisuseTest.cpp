@@ -1,8 +1,8 @@
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
 #include "ProcessorTestSupport.h"
-#include "WindowSizeFile.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowSizeFile.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 

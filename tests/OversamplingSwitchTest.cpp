@@ -1,7 +1,7 @@
 #include "HostSession.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
 #include "RecordingGraphicsContext.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 

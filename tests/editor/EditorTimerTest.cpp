@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 

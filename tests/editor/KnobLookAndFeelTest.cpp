@@ -1,5 +1,5 @@
 #include "FilmstripTestSupport.h"
-#include "Velorina_Knob.h"
+#include "editor/Velorina_Knob.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

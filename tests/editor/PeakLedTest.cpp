@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "FilmstripTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

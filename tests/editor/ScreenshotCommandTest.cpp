@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "../support/RendererProcess.h"
+#include "support/RendererProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "WindowSizeFile.h"
+#include "editor/WindowSizeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "WindowSizeFile.h"
-#include "SafeXmlText.h"
+#include "state/SafeXmlText.h"
 
 #include <cstdio>
 

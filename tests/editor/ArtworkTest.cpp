@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "editor/Artwork.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ColourFilters.h"
 #include "ProcessorTestSupport.h"
+#include "dsp/ColourFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "CommandLineValues.h"
+#include "ParameterFlags.h"
+#include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 #include "support/AudioFiles.h"
 #include "support/RendererProcess.h"
 #include "support/ShellScript.h"
-#include "CommandLineValues.h"
-#include "ParameterFlags.h"
-#include "ParameterIDs.h"
-#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

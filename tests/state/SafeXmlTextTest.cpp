@@ -1,4 +1,4 @@
-#include "SafeXmlText.h"
+#include "state/SafeXmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
 #include "Artwork.h"
-#include "ParameterIDs.h"
 #include "WindowSizeFile.h"
+#include "state/ParameterIDs.h"
 
 #include <cmath>
 

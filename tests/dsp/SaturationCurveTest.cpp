@@ -1,4 +1,4 @@
-#include "SaturationStage.h"
+#include "dsp/SaturationStage.h"
 
 #include <gtest/gtest.h>
 
