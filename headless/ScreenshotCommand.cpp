@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ParameterFlags.h"
 #include "editor/PluginEditor.h"
+#include "editor/WindowShape.h"
 #include "state/ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,12 +20,13 @@ namespace
 
     constexpr double defaultLevelDb = -3.0;
     constexpr double minimumLevelDb = -100.0, maximumLevelDb = 0.0;
-    constexpr int designWidth = 900, designHeight = 1573, minimumWidth = 300, minimumHeight = 524;
+    using WindowShape::minimumWidth, WindowShape::minimumHeight;
+    constexpr int designWidth = WindowShape::maximumWidth, designHeight = WindowShape::maximumHeight;
 
-    // The window keeps width = 0.5725 x height (its constrainer's fixed ratio); a picture of any
-    // other shape would stretch the knobs into ovals, so such sizes are refused. Whole pixels
-    // cannot hold the ratio exactly: a width within a pixel of it is the window's shape.
-    constexpr double editorAspectRatio = 0.5725;
+    // The window keeps its width at a fixed ratio of its height; a picture of any other shape
+    // would stretch the knobs into ovals, so such sizes are refused. Whole pixels cannot hold the
+    // ratio exactly: a width within a pixel of it is the window's shape.
+    constexpr double editorAspectRatio = WindowShape::aspectRatio;
     constexpr double aspectTolerancePixels = 1.0;
 
     juce::String sizeText (int width, int height)  { return juce::String (width) + "x" + juce::String (height); }

@@ -1,5 +1,5 @@
 #include "HexField.h"
-#include "PanelLayout.h"
+#include "editor/PanelLayout.h"
 
 namespace HexField
 {
@@ -101,13 +101,13 @@ namespace HexField
         std::vector<Tile> seedTiles()
         {
             std::vector<Tile> tiles;
-            for (const auto& w : PanelLayout::windows)
+            for (const auto& w : PanelLayout::tubeWindows())
             {
                 const auto slantGrowth = windowRim / std::cos (juce::MathConstants<float>::pi / 6.0f);
                 tiles.push_back ({ { w.centreX, w.centreY }, w.width + 2.0f * slantGrowth, w.height + 2.0f * windowRim });
             }
             for (const auto& s : PanelLayout::starButtons)
-                tiles.push_back ({ s.centre(), s.size, s.size * hexagonAspect });
+                tiles.push_back ({ s.centre(), s.width, s.width * hexagonAspect });
             return tiles;
         }
 

@@ -14,7 +14,6 @@ namespace
     constexpr double fineStep = 0.1f;
     constexpr double colorMinimum = 0.1f;
 
-    constexpr float aspectRatio = 0.5725f;
     constexpr int timerIntervalMs = 41;
     constexpr int tooltipsOffDelayMs = 10000000;
     constexpr int tooltipsOnDelayMs = 10;
@@ -25,23 +24,8 @@ namespace
     const juce::Colour darkGrey { 0xff303030 };
     const juce::Colour selectorArrowColour { 0xff343434 };
 
-    // What paint places in the design space (centre and size), and the entries of placements it uses.
-    constexpr Placement leftTube { 280, 780, 272, 476 }, rightTube { 705, 470, 272, 476 };
-    constexpr Placement versionText { 830, 1540, 100, 100 };
-    constexpr Placement quoteText { 350, 1250, 400, 100 }, attributionText { 350, 1300, 400, 100 };
-    constexpr int leftTubeEntry = 6, rightTubeEntry = 7, versionEntry = 4, quoteEntry = 21, attributionEntry = 22;
-
-    // The panel's hexagonal windows (design centre and bounding size) through which each tube is
-    // seen; the opaque panel covers the rest of the tube, so drawing stops at the windows, with a
-    // margin for the art's soft edges.
-    constexpr Placement rightTubeWindows[] {
-        { 781, 345, 51, 45 }, { 674, 392, 133, 116 }, { 792, 440, 78, 69 }, { 709, 487, 52, 46 },
-        { 638, 511, 78, 69 }, { 780, 523, 78, 69 }, { 709, 594, 106, 93 }, { 620, 606, 52, 45 },
-    };
-    constexpr Placement leftTubeWindows[] {
-        { 211, 689, 106, 93 }, { 341, 713, 140, 123 }, { 246, 819, 106, 92 },
-        { 342, 867, 79, 69 }, { 187, 915, 78, 69 }, { 318, 962, 107, 93 },
-    };
+    // The panel's windows let a tube through; the opaque panel covers the rest of it, so drawing
+    // stops at the windows, with a margin for the art's soft edges.
     constexpr float windowMargin = 4.0f;
 
     // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
@@ -138,7 +122,9 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
     WindowSizeFile::read (WindowSizeFile::location(), savedWidth, savedHeight);
     setSize ((int) savedWidth, (int) savedHeight);
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    // The constrainer has always held the ratio in single precision, and its rounding of the
+    // other side differs at a few heights (600, 1400) from that of the exact ratio.
+    getConstrainer()->setFixedAspectRatio ((float) WindowShape::aspectRatio);
     setResizeLimits ((int) minWidth, (int) minHeight, (int) maxWidth, (int) maxHeight);
 
     tooltipWindow.setMillisecondsBeforeTipAppears (tooltipsOffDelayMs);
@@ -306,7 +292,7 @@ std::array<juce::ImageButton*, 5> VelorinaAudioProcessorEditor::starButtons() no
 }
 
 //==============================================================================
-juce::Rectangle<float> VelorinaAudioProcessorEditor::place (int entry, Placement placement)
+juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry, Placement placement)
 {
     placements[(size_t) entry] = placement;
 
@@ -324,28 +310,28 @@ void VelorinaAudioProcessorEditor::resized()
 
     struct Row
     {
-        int entry;
+        PlacementEntry entry;
         Placement placement;
         juce::Component& component;
     };
 
     const Row rows[] {
-        {  8, { 577,  150, 135, 135 }, inputKnob },
-        {  9, { 776,  150, 135, 135 }, colorKnob },
-        { 13, { 126,  155,  90,  90 }, oversamplingButton },
-        { 14, { 363,  155,  90,  90 }, autoGainButton },
-        { 10, { 706,  780, 200, 200 }, saturationKnob },
-        { 11, { 706, 1067, 200, 200 }, intensityKnob },
-        { 12, { 706, 1350, 200, 200 }, outputKnob },
-        { 20, { 760, 1540,  40,  40 }, infoButton },
-        {  0, {  80, 1492, 150, 150 }, logoButton },
-        {  5, { 840, 1470,  60,  60 }, clipLed },
-        { 15, {  15, 1071,  57,  57 }, tavrelButton },
-        { 16, { 205, 1025,  57,  57 }, oskineButton },
-        { 17, { 259,  901,  57,  57 }, mirelButton },
-        { 18, { 475,  876,  57,  57 }, pellatraButton },
-        { 19, { 450,  706,  57,  57 }, dervanButton },
-        { 23, { 140,  150, 250, 100 }, oversamplingBox },
+        { inputKnobEntry,          PanelLayout::inputKnob,          inputKnob },
+        { colorKnobEntry,          PanelLayout::colorKnob,          colorKnob },
+        { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
+        { autoGainButtonEntry,     PanelLayout::autoGainButton,     autoGainButton },
+        { saturationKnobEntry,     PanelLayout::saturationKnob,     saturationKnob },
+        { intensityKnobEntry,      PanelLayout::intensityKnob,      intensityKnob },
+        { outputKnobEntry,         PanelLayout::outputKnob,         outputKnob },
+        { infoButtonEntry,         PanelLayout::infoButton,         infoButton },
+        { logoButtonEntry,         PanelLayout::logoButton,         logoButton },
+        { clipLedEntry,            PanelLayout::clipLed,            clipLed },
+        { tavrelButtonEntry,       PanelLayout::starButtons[0],     tavrelButton },
+        { oskineButtonEntry,       PanelLayout::starButtons[1],     oskineButton },
+        { mirelButtonEntry,        PanelLayout::starButtons[2],     mirelButton },
+        { pellatraButtonEntry,     PanelLayout::starButtons[3],     pellatraButton },
+        { dervanButtonEntry,       PanelLayout::starButtons[4],     dervanButton },
+        { oversamplingBoxEntry,    PanelLayout::oversamplingBox,    oversamplingBox },
     };
 
     for (const auto& row : rows)
@@ -430,8 +416,8 @@ void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
     for (size_t i = 0; i < std::size (frames); ++i)
     {
         if (frames[i] != tickedTubeFrames[i])
-            for (const auto& area : tubeRepaintArea (i == 0 ? windowArea (leftTubeWindows, width, height, maxWidth, maxHeight)
-                                                            : windowArea (rightTubeWindows, width, height, maxWidth, maxHeight)))
+            for (const auto& area : tubeRepaintArea (i == 0 ? windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight)
+                                                            : windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight)))
                 repaint (area);
 
         tickedTubeFrames[i] = frames[i];
@@ -466,8 +452,8 @@ juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const
     constexpr int glyphMargin = 2;
     const auto width = (float) getWidth(), height = (float) getHeight();
 
-    return scaleToWindow (quoteText, width, height, maxWidth, maxHeight)
-               .getUnion (scaleToWindow (attributionText, width, height, maxWidth, maxHeight))
+    return scaleToWindow (PanelLayout::quoteText, width, height, maxWidth, maxHeight)
+               .getUnion (scaleToWindow (PanelLayout::attributionText, width, height, maxWidth, maxHeight))
                .getSmallestIntegerContainer()
                .expanded (glyphMargin);
 }
@@ -494,13 +480,13 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
 
-    paintText (g, versionEntry, versionText, JucePlugin_VersionString, juce::Colours::black,
+    paintText (g, versionTextEntry, PanelLayout::versionText, JucePlugin_VersionString, juce::Colours::black,
                0.04, juce::Font::plain, juce::Justification::centred);
 
     if (allStarsOn())
     {
-        paintText (g, quoteEntry, quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
-        paintText (g, attributionEntry, attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, quoteTextEntry, PanelLayout::quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, attributionTextEntry, PanelLayout::attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
     }
 }
 
@@ -509,10 +495,10 @@ PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
     const auto width = (float) getWidth(), height = (float) getHeight();
 
     PanelScene::Tubes tubes;
-    tubes[0] = { place (leftTubeEntry, leftTube), windowArea (leftTubeWindows, width, height, maxWidth, maxHeight),
-                 tubeFrameIndex (tubeLevelLeft) };
-    tubes[1] = { place (rightTubeEntry, rightTube), windowArea (rightTubeWindows, width, height, maxWidth, maxHeight),
-                 tubeFrameIndex (tubeLevelRight) };
+    tubes[0] = { place (leftTubeEntry, PanelLayout::leftTube),
+                 windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelLeft) };
+    tubes[1] = { place (rightTubeEntry, PanelLayout::rightTube),
+                 windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelRight) };
     return tubes;
 }
 
@@ -538,7 +524,7 @@ void VelorinaAudioProcessorEditor::showOversamplingFace()
     oversamplingButton.setToggleState (true, juce::sendNotification);
 }
 
-void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
+void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
                                               juce::Colour colour, double heightPerWidth, int style,
                                               juce::Justification justification)
 {

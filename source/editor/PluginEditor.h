@@ -2,10 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PanelLayout.h"
 #include "PanelScene.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
 #include "Velorina_Knob.h"
+#include "WindowShape.h"
 
 #include <array>
 
@@ -29,9 +31,16 @@ public:
     void timerCallback() override;
 
     // Centre and size of an element in the design space (panel pixels).
-    struct Placement
+    using Placement = PanelLayout::Placement;
+
+    // The entries of placements, by what they hold; 1 to 3 hold nothing.
+    enum PlacementEntry
     {
-        float centreX = 0.0f, centreY = 0.0f, width = 0.0f, height = 0.0f;
+        logoButtonEntry = 0, versionTextEntry = 4, clipLedEntry = 5, leftTubeEntry = 6, rightTubeEntry = 7,
+        inputKnobEntry = 8, colorKnobEntry = 9, saturationKnobEntry = 10, intensityKnobEntry = 11, outputKnobEntry = 12,
+        oversamplingButtonEntry = 13, autoGainButtonEntry = 14,
+        tavrelButtonEntry = 15, oskineButtonEntry = 16, mirelButtonEntry = 17, pellatraButtonEntry = 18, dervanButtonEntry = 19,
+        infoButtonEntry = 20, quoteTextEntry = 21, attributionTextEntry = 22, oversamplingBoxEntry = 23
     };
 
     static constexpr int numPlacements = 24;
@@ -72,7 +81,8 @@ public:
 
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
-    float minWidth = 300.0f, minHeight = 524.0f, maxWidth = 900.0f, maxHeight = 1573.0f;
+    float minWidth = (float) WindowShape::minimumWidth, minHeight = (float) WindowShape::minimumHeight,
+          maxWidth = (float) WindowShape::maximumWidth, maxHeight = (float) WindowShape::maximumHeight;
     float savedWidth = 600.0f, savedHeight = 1048.0f;
     float scaledWidth = 0.0f, scaledHeight = 0.0f, scaledX = 0.0f, scaledY = 0.0f;
     float tubeLevelLeft = 0.0f, tubeLevelRight = 0.0f;
@@ -95,14 +105,14 @@ private:
 
     // Stores the placement into its entry, converts it to window pixels by the scaling rule and
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
-    juce::Rectangle<float> place (int entry, Placement placement);
+    juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
 
     void showOversamplingChoice();
     void showOversamplingFace();
     void repaintWhatTheTickChanged();
     juce::RectangleList<int> tubeRepaintArea (const juce::RectangleList<int>& windows) const;
     juce::Rectangle<int> quoteArea() const;
-    void paintText (juce::Graphics& g, int entry, Placement placement, const juce::String& text,
+    void paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
                     juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
     bool allStarsOn();
 
