@@ -37,9 +37,6 @@ namespace
     constexpr float neutralShelfFrequency = 2000.0f;
     constexpr float neutralShelfQ = 1.0f;
     constexpr float unitGain = 1.0f;
-
-    const char* const controlParameterIDs[] { ParameterIDs::saturation, ParameterIDs::intensity, ParameterIDs::output,
-                                              ParameterIDs::input, ParameterIDs::gainCompensation, ParameterIDs::color };
 }
 
 VelorinaAudioProcessor::VelorinaAudioProcessor()
@@ -52,9 +49,10 @@ VelorinaAudioProcessor::VelorinaAudioProcessor()
 {
     parameters.state = juce::ValueTree ("Foo");
 
-    for (auto* id : { ParameterIDs::saturation, ParameterIDs::intensity, ParameterIDs::output, ParameterIDs::input,
-                      ParameterIDs::gainCompensation, ParameterIDs::color, ParameterIDs::oversampling })
+    for (auto* id : ParameterIDs::controls)
         parameters.addParameterListener (id, this);
+
+    parameters.addParameterListener (ParameterIDs::oversampling, this);
 
     // The members must say what the host's parameters say from the start (the saturation
     // parameter cannot hold the drive's 0.1 of the header), so they take the parameters' values.
@@ -102,7 +100,7 @@ void VelorinaAudioProcessor::parameterChanged (const juce::String& parameterID, 
 
 void VelorinaAudioProcessor::adoptControlParameterValues()
 {
-    for (auto* id : controlParameterIDs)
+    for (auto* id : ParameterIDs::controls)
         parameterChanged (id, parameters.getRawParameterValue (id)->load (relaxed));
 }
 

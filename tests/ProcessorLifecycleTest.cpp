@@ -47,7 +47,7 @@ TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
     {
         SCOPED_TRACE (row.choice);
         VelorinaAudioProcessor processor;
-        setParameter (processor, "oversamplingrate_ID", row.choice);
+        setParameter (processor, ParameterIDs::oversampling, row.choice);
         processor.prepareToPlay (48000.0, 512);
 
         EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.choice);
@@ -92,11 +92,11 @@ TEST (ProcessorLifecycle, APreparationAgainKeepsTheConfigurationAndResetsTheMete
 
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (counter.changes, 0);
-    setParameter (processor, "oversamplingrate_ID", 1.0f);
+    setParameter (processor, ParameterIDs::oversampling, 1.0f);
     tick (processor, switchSequenceTicks);
     EXPECT_EQ (counter.changes, 1);
     processor.removeListener (&counter);
-    setParameter (processor, "oversamplingrate_ID", 3.0f);
+    setParameter (processor, ParameterIDs::oversampling, 3.0f);
     tick (processor, switchSequenceTicks);
     EXPECT_EQ (processor.getLatencySamples(), latency);
     EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
@@ -125,8 +125,8 @@ TEST (ProcessorLifecycle, ABlockLongerThanPreparedRunsAsTheHostSizedSlices)
         for (auto* processor : { &sliced, &whole })
         {
             prepareWithChoice (*processor, 48000.0, 256, choice);
-            setParameter (*processor, "intensity", 100.0f);
-            setParameter (*processor, "saturation", 6.0f);
+            setParameter (*processor, ParameterIDs::intensity, 100.0f);
+            setParameter (*processor, ParameterIDs::saturation, 6.0f);
         }
 
         const auto input = makeTestSignal (2, 256 * 9 + 100, 48000.0, 0.9f);
@@ -165,7 +165,7 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
     ASSERT_FALSE (processor.switchPending.load());
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
-    setParameter (processor, "oversamplingrate_ID", 4.0f);
+    setParameter (processor, ParameterIDs::oversampling, 4.0f);
     EXPECT_TRUE (processor.oversamplingOn.load());
     EXPECT_TRUE (processor.switchPending.load());
     EXPECT_EQ (processor.switchTick.load(), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace ProcessorTestSupport
     inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        setParameter (processor, "oversamplingrate_ID", choice);
+        setParameter (processor, ParameterIDs::oversampling, choice);
         tick (processor, switchSequenceTicks);
     }
 

@@ -15,12 +15,12 @@ namespace
 
     void apply (VelorinaAudioProcessor& processor, const Controls& c)
     {
-        setParameter (processor, "input", c.inputDb);
-        setParameter (processor, "saturation", c.drive);
-        setParameter (processor, "intensity", c.intensity);
-        setParameter (processor, "output", c.outputDb);
-        setParameter (processor, "GainCompensate_ID", c.compensation ? 1.0f : 0.0f);
-        setParameter (processor, "color", c.colour);
+        setParameter (processor, ParameterIDs::input, c.inputDb);
+        setParameter (processor, ParameterIDs::saturation, c.drive);
+        setParameter (processor, ParameterIDs::intensity, c.intensity);
+        setParameter (processor, ParameterIDs::output, c.outputDb);
+        setParameter (processor, ParameterIDs::gainCompensation, c.compensation ? 1.0f : 0.0f);
+        setParameter (processor, ParameterIDs::color, c.colour);
     }
 
     // The saturation stage in closed form, in double precision:
@@ -230,9 +230,9 @@ TEST (SignalChain, DigitalSilenceStaysSilentAndTheMetersSettleAtTheirFloor)
 {
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    setParameter (processor, "input", 6.0f);
-    setParameter (processor, "intensity", 100.0f);
-    setParameter (processor, "saturation", 10.0f);
+    setParameter (processor, ParameterIDs::input, 6.0f);
+    setParameter (processor, ParameterIDs::intensity, 100.0f);
+    setParameter (processor, ParameterIDs::saturation, 10.0f);
 
     juce::AudioBuffer<float> silence (2, 4096);
     silence.clear();
@@ -251,7 +251,7 @@ TEST (SignalChain, AMonoLayoutProcessesChannelZeroAndLeavesTheRightMetersAlone)
     VelorinaAudioProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
     processor.prepareToPlay (48000.0, 512);
-    setParameter (processor, "intensity", 100.0f);
+    setParameter (processor, ParameterIDs::intensity, 100.0f);
 
     const auto input = makeTestSignal (1, 4096, 48000.0, 0.9f);
     auto rendered = input;
@@ -275,8 +275,8 @@ TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
     {
         VelorinaAudioProcessor processor;
         prepareWithChoice (processor, 48000.0, 512, choice);
-        setParameter (processor, "intensity", 100.0f);
-        setParameter (processor, "saturation", 10.0f);
+        setParameter (processor, ParameterIDs::intensity, 100.0f);
+        setParameter (processor, ParameterIDs::saturation, 10.0f);
 
         auto rendered = makeSine (1, 16384, 48000.0, 9000.0, 0.9f);
         processInBlocks (processor, rendered, 512);

@@ -10,9 +10,9 @@ namespace
 {
     using Placement = VelorinaAudioProcessorEditor::Placement;
 
-    // The sliders' steps are the single-precision 0.1, widened.
-    constexpr double fineStep = 0.1f;
-    constexpr double colorMinimum = 0.1f;
+    // The clip LED's scale in dB, in the single-precision steps of 0.1 that the knobs have too.
+    constexpr double clipLedMinimumDb = -6.0, clipLedMaximumDb = 6.0;
+    constexpr double clipLedStepDb = 0.1f;
 
     constexpr int timerIntervalMs = 41;
     constexpr int tooltipsOffDelayMs = 10000000;
@@ -142,7 +142,7 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
                           logoImage, 1.0f, juce::Colours::white);
     addAndMakeVisible (logoButton);
 
-    makeRotary (clipLed, ledLookAndFeel, -6.0, 6.0, fineStep);
+    makeRotary (clipLed, ledLookAndFeel, clipLedMinimumDb, clipLedMaximumDb, clipLedStepDb);
     clipLed.setTooltip ("Clip LED when output is driven to hot");
     clipLed.addListener (this);
 
@@ -188,22 +188,25 @@ void VelorinaAudioProcessorEditor::setUpKnobs()
     struct KnobSettings
     {
         juce::Slider& knob;
-        double minimum, maximum, interval;
+        const char* parameterID;
         const char* tooltip;
     };
 
-    // The pop-ups show the parameters' own texts, units included, once the knobs are attached.
     const KnobSettings knobs[] {
-        { inputKnob,      -12.0,        12.0,  fineStep, "Adjusts the input gain before saturation" },
-        { saturationKnob,   1.0,        10.0,  fineStep, "Sets the amount of saturation" },
-        { intensityKnob,    0.0,       100.0,  1.0,      "Sets dry/wet amount." },
-        { outputKnob,     -12.0,        12.0,  fineStep, "Sets the out signals gain" },
-        { colorKnob,      colorMinimum, 10.0,  fineStep, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { inputKnob,      ParameterIDs::input,      "Adjusts the input gain before saturation" },
+        { saturationKnob, ParameterIDs::saturation, "Sets the amount of saturation" },
+        { intensityKnob,  ParameterIDs::intensity,  "Sets dry/wet amount." },
+        { outputKnob,     ParameterIDs::output,     "Sets the out signals gain" },
+        { colorKnob,      ParameterIDs::color,      "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
     };
 
     for (const auto& settings : knobs)
     {
-        makeRotary (settings.knob, knobLookAndFeel, settings.minimum, settings.maximum, settings.interval);
+        // A knob has its parameter's range from the start, not only once attached, so that the
+        // snapshot restored before the attachments lands on the values the parameter allows. The
+        // pop-ups show the parameters' own texts, units included, once the knobs are attached.
+        const auto range = audioProcessor.parameters.getParameterRange (settings.parameterID);
+        makeRotary (settings.knob, knobLookAndFeel, range.start, range.end, range.interval);
         settings.knob.addListener (this);
         settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
         settings.knob.setTooltip (settings.tooltip);

@@ -15,7 +15,7 @@ namespace
         explicit DesignedFilters (double sampleRate, float colour = 1.0f)
         {
             processor.prepareToPlay (sampleRate, 64);
-            setParameter (processor, "color", colour);
+            setParameter (processor, ParameterIDs::color, colour);
             juce::AudioBuffer<float> block (2, 64);
             block.clear();
             processInBlocks (processor, block, 64);

@@ -137,7 +137,7 @@ TEST (LevelMeter, InputMetersCarryTheInputTrimAndAnEmptyBlockReadsAsSilence)
 {
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 480);
-    setParameter (processor, "input", -6.0f);
+    setParameter (processor, ParameterIDs::input, -6.0f);
 
     processBlockOf (processor, 480, 0.5f);
     EXPECT_NEAR (processor.getInputLevelLeft(), juce::Decibels::gainToDecibels (0.5f) - 6.0f, 1.0e-5);

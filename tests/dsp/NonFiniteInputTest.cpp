@@ -44,8 +44,8 @@ namespace
 
     void configure (VelorinaAudioProcessor& processor, float oversamplingChoice)
     {
-        setParameter (processor, "saturation", 4.0f);
-        setParameter (processor, "intensity", 80.0f);
+        setParameter (processor, ParameterIDs::saturation, 4.0f);
+        setParameter (processor, ParameterIDs::intensity, 80.0f);
         prepareWithChoice (processor, sampleRate, blockSize, oversamplingChoice);
     }
 
@@ -122,7 +122,7 @@ TEST (NonFiniteInput, MetersReadOnlyTheFiniteSamples)
 {
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    setParameter (processor, "input", 6.0f);
+    setParameter (processor, ParameterIDs::input, 6.0f);
     juce::AudioBuffer<float> block (2, blockSize);
     block.clear();
     block.setSample (0, 3, std::numeric_limits<float>::infinity());

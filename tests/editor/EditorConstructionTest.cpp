@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -121,26 +122,27 @@ TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
     struct Expected
     {
         juce::Slider& knob;
-        double minimum, maximum, interval;
+        const char* parameterID;
         double sampleValue;
         const char* popupText;
         const char* tooltip;
     };
 
     const Expected knobs[] {
-        { editor.inputKnob,      -12.0, 12.0,  step, -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
-        { editor.saturationKnob,   1.0, 10.0,  step,  4.0, "4.0",     "Sets the amount of saturation" },
-        { editor.intensityKnob,    0.0, 100.0, 1.0,  50.0, "50 %",    "Sets dry/wet amount." },
-        { editor.outputKnob,     -12.0, 12.0,  step,  6.2, "6.2 dB",  "Sets the out signals gain" },
-        { editor.colorKnob,       step, 10.0,  step,  2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { editor.inputKnob,      ParameterIDs::input,      -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
+        { editor.saturationKnob, ParameterIDs::saturation,  4.0, "4.0",     "Sets the amount of saturation" },
+        { editor.intensityKnob,  ParameterIDs::intensity,  50.0, "50 %",    "Sets dry/wet amount." },
+        { editor.outputKnob,     ParameterIDs::output,      6.2, "6.2 dB",  "Sets the out signals gain" },
+        { editor.colorKnob,      ParameterIDs::color,       2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
     };
 
     for (const auto& k : knobs)
     {
         SCOPED_TRACE (k.tooltip);
-        EXPECT_EQ (k.knob.getMinimum(), k.minimum);
-        EXPECT_EQ (k.knob.getMaximum(), k.maximum);
-        EXPECT_EQ (k.knob.getInterval(), k.interval);
+        const auto& range = *findExpectedParameter (k.parameterID);
+        EXPECT_EQ (k.knob.getMinimum(), range.minimum);
+        EXPECT_EQ (k.knob.getMaximum(), range.maximum);
+        EXPECT_EQ (k.knob.getInterval(), range.step);
         EXPECT_EQ (k.knob.getTextFromValue (k.sampleValue), k.popupText);
         EXPECT_EQ (k.knob.getTooltip(), k.tooltip);
         EXPECT_EQ (k.knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);

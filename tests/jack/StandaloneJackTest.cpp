@@ -41,8 +41,8 @@ namespace
     juce::MemoryBlock saturatingState()
     {
         VelorinaAudioProcessor processor;
-        setParameter (processor, "saturation", drive);
-        setParameter (processor, "intensity", wetPercent);
+        setParameter (processor, ParameterIDs::saturation, drive);
+        setParameter (processor, ParameterIDs::intensity, wetPercent);
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;

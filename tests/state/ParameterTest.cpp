@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,39 +7,28 @@ using namespace ProcessorTestSupport;
 
 TEST (Parameters, TreeHoldsTheSevenParametersWithTheirRangesDefaultsAndNames)
 {
-    struct Row { const char* id; const char* name; float start, end, interval, defaultValue; int versionHint; };
-    const Row table[] {
-        { "oversamplingrate_ID", "oversamplingrate", 1.0f, 4.0f, 0.01f, 1.0f, 8 },
-        { "input",               "Input",          -12.0f, 12.0f, 0.1f, 0.0f, 1 },
-        { "saturation",          "Saturation",       1.0f, 10.0f, 0.1f, 1.0f, 1 },
-        { "intensity",           "Intensity",        0.0f, 100.0f, 1.0f, 0.0f, 1 },
-        { "output",              "Output",         -12.0f, 12.0f, 0.1f, 0.0f, 1 },
-        { "color",               "Color",            0.1f, 10.0f, 0.1f, 1.0f, 1 },
-        { "GainCompensate_ID",   "Auto Gain",        0.0f, 1.0f,  1.0f, 0.0f, 1 },
-    };
-
     VelorinaAudioProcessor processor;
-    ASSERT_EQ (processor.getParameters().size(), 7);
+    ASSERT_EQ (processor.getParameters().size(), (int) expectedParameters.size());
 
-    for (const auto& row : table)
+    for (const auto& expected : expectedParameters)
     {
-        SCOPED_TRACE (row.id);
-        auto* parameter = processor.parameters.getParameter (row.id);
+        SCOPED_TRACE (expected.id);
+        auto* parameter = processor.parameters.getParameter (expected.id);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->getName (100), row.name);
-        EXPECT_EQ (parameter->getVersionHint(), row.versionHint);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getVersionHint(), expected.versionHint);
         EXPECT_TRUE (parameter->isAutomatable());
 
         const auto& range = parameter->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.start);
-        EXPECT_FLOAT_EQ (range.end, row.end);
-        EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_FLOAT_EQ (range.start, expected.minimum);
+        EXPECT_FLOAT_EQ (range.end, expected.maximum);
+        EXPECT_FLOAT_EQ (range.interval, expected.step);
         EXPECT_FLOAT_EQ (range.skew, 1.0f);
-        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
-        EXPECT_FLOAT_EQ (parameterValue (processor, row.id), row.defaultValue);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
+        EXPECT_FLOAT_EQ (parameterValue (processor, expected.id), expected.defaultValue);
     }
 
-    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter ("GainCompensate_ID")), nullptr);
+    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (ParameterIDs::gainCompensation)), nullptr);
     EXPECT_EQ (processor.parameters.getParameter ("Input"), nullptr);
 }
 
@@ -46,9 +36,9 @@ TEST (Parameters, ValueTextsCarryTheirUnits)
 {
     struct Row { const char* id; float value; const char* text; };
     const Row table[] {
-        { "input", -3.5f, "-3.5 dB" }, { "output", 12.0f, "12.0 dB" }, { "output", 0.0f, "0.0 dB" },
-        { "intensity", 50.0f, "50 %" }, { "saturation", 5.0f, "5.0" }, { "color", 0.1f, "0.1" },
-        { "oversamplingrate_ID", 1.0f, "1.00" }, { "oversamplingrate_ID", 4.0f, "4.00" },
+        { ParameterIDs::input, -3.5f, "-3.5 dB" }, { ParameterIDs::output, 12.0f, "12.0 dB" }, { ParameterIDs::output, 0.0f, "0.0 dB" },
+        { ParameterIDs::intensity, 50.0f, "50 %" }, { ParameterIDs::saturation, 5.0f, "5.0" }, { ParameterIDs::color, 0.1f, "0.1" },
+        { ParameterIDs::oversampling, 1.0f, "1.00" }, { ParameterIDs::oversampling, 4.0f, "4.00" },
     };
 
     VelorinaAudioProcessor processor;
@@ -86,14 +76,14 @@ TEST (Parameters, ConstructionLeavesTheMembersEqualToTheParameters)
 TEST (Parameters, EveryChangeReachesItsMember)
 {
     VelorinaAudioProcessor processor;
-    setParameter (processor, "saturation", 7.3f);
-    setParameter (processor, "intensity", 42.0f);
-    setParameter (processor, "output", -4.5f);
-    setParameter (processor, "input", 2.2f);
-    setParameter (processor, "color", 6.6f);
-    setParameter (processor, "GainCompensate_ID", 1.0f);
+    setParameter (processor, ParameterIDs::saturation, 7.3f);
+    setParameter (processor, ParameterIDs::intensity, 42.0f);
+    setParameter (processor, ParameterIDs::output, -4.5f);
+    setParameter (processor, ParameterIDs::input, 2.2f);
+    setParameter (processor, ParameterIDs::color, 6.6f);
+    setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
 
-    EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, "saturation")));
+    EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
     EXPECT_NEAR (processor.saturationAmount.load(), 7.3, 1.0e-5);
     EXPECT_FLOAT_EQ (processor.intensityPercent.load(), 42.0f);
     EXPECT_FLOAT_EQ (processor.outputDb.load(), -4.5f);
@@ -101,7 +91,7 @@ TEST (Parameters, EveryChangeReachesItsMember)
     EXPECT_FLOAT_EQ (processor.colorAmount.load(), 6.6f);
     EXPECT_TRUE (processor.gainCompensationOn.load());
 
-    setParameter (processor, "GainCompensate_ID", 0.0f);
+    setParameter (processor, ParameterIDs::gainCompensation, 0.0f);
     EXPECT_FALSE (processor.gainCompensationOn.load());
 }
 
@@ -117,7 +107,7 @@ TEST (Parameters, TheListenerComparesIdsExactly)
     EXPECT_EQ (processor.oversamplingChoice.load(), 1.0f);
 
     // NaN is not 0, so it switches the compensation on.
-    processor.parameterChanged ("GainCompensate_ID", std::numeric_limits<float>::quiet_NaN());
+    processor.parameterChanged (ParameterIDs::gainCompensation, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE (processor.gainCompensationOn.load());
 }
 
@@ -133,7 +123,7 @@ TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
     {
         SCOPED_TRACE (row.value);
         tick (processor, 7);
-        setParameter (processor, "oversamplingrate_ID", row.value);
+        setParameter (processor, ParameterIDs::oversampling, row.value);
         EXPECT_EQ (processor.oversamplingOn.load(), row.on);
         EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.value);
         EXPECT_EQ (processor.switchTick.load(), 0);

@@ -7,8 +7,6 @@ using namespace ProcessorTestSupport;
 
 namespace
 {
-    const char* const allIds[] { "oversamplingrate_ID", "input", "saturation", "intensity", "output", "color", "GainCompensate_ID" };
-
     juce::MemoryBlock stateOf (VelorinaAudioProcessor& processor)
     {
         juce::MemoryBlock block;
@@ -43,23 +41,23 @@ namespace
     // Non-default values for every control, so a value that is not applied shows.
     void setNonDefaults (VelorinaAudioProcessor& processor)
     {
-        setParameter (processor, "input", -3.5f);
-        setParameter (processor, "saturation", 4.2f);
-        setParameter (processor, "intensity", 61.0f);
-        setParameter (processor, "output", 2.0f);
-        setParameter (processor, "color", 2.5f);
-        setParameter (processor, "GainCompensate_ID", 1.0f);
-        setParameter (processor, "oversamplingrate_ID", 3.0f);
+        setParameter (processor, ParameterIDs::input, -3.5f);
+        setParameter (processor, ParameterIDs::saturation, 4.2f);
+        setParameter (processor, ParameterIDs::intensity, 61.0f);
+        setParameter (processor, ParameterIDs::output, 2.0f);
+        setParameter (processor, ParameterIDs::color, 2.5f);
+        setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
+        setParameter (processor, ParameterIDs::oversampling, 3.0f);
     }
 
     void expectMembersMatchParameters (VelorinaAudioProcessor& processor)
     {
-        EXPECT_EQ (processor.inputDb.load(), parameterValue (processor, "input"));
-        EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, "saturation")));
-        EXPECT_EQ (processor.intensityPercent.load(), parameterValue (processor, "intensity"));
-        EXPECT_EQ (processor.outputDb.load(), parameterValue (processor, "output"));
-        EXPECT_EQ (processor.colorAmount.load(), parameterValue (processor, "color"));
-        EXPECT_EQ (processor.gainCompensationOn.load(), parameterValue (processor, "GainCompensate_ID") != 0.0f);
+        EXPECT_EQ (processor.inputDb.load(), parameterValue (processor, ParameterIDs::input));
+        EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
+        EXPECT_EQ (processor.intensityPercent.load(), parameterValue (processor, ParameterIDs::intensity));
+        EXPECT_EQ (processor.outputDb.load(), parameterValue (processor, ParameterIDs::output));
+        EXPECT_EQ (processor.colorAmount.load(), parameterValue (processor, ParameterIDs::color));
+        EXPECT_EQ (processor.gainCompensationOn.load(), parameterValue (processor, ParameterIDs::gainCompensation) != 0.0f);
     }
 }
 
@@ -74,14 +72,14 @@ TEST (State, StoresTheFooTreeWithOneParamChildPerParameter)
     EXPECT_EQ (xml->getTagName(), "Foo");
     EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "2");
     EXPECT_EQ (xml->getNumAttributes(), 1);
-    EXPECT_EQ (xml->getNumChildElements(), 7);
+    EXPECT_EQ (xml->getNumChildElements(), (int) expectedParameters.size());
 
-    for (auto* id : allIds)
+    for (auto& expected : expectedParameters)
     {
-        auto* child = xml->getChildByAttribute ("id", id);
-        ASSERT_NE (child, nullptr) << id;
+        auto* child = xml->getChildByAttribute ("id", expected.id);
+        ASSERT_NE (child, nullptr) << expected.id;
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_FLOAT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), parameterValue (processor, id)) << id;
+        EXPECT_FLOAT_EQ (static_cast<float> (child->getDoubleAttribute ("value")), parameterValue (processor, expected.id)) << expected.id;
     }
 }
 
@@ -95,8 +93,8 @@ TEST (State, RoundTripBringsBackEveryParameterAndMember)
     prepareWithChoice (restored, 48000.0, 512, 1.0f);
     restore (restored, block);
 
-    for (auto* id : allIds)
-        EXPECT_EQ (parameterValue (restored, id), parameterValue (original, id)) << id;
+    for (auto& expected : expectedParameters)
+        EXPECT_EQ (parameterValue (restored, expected.id), parameterValue (original, expected.id)) << expected.id;
 
     expectMembersMatchParameters (restored);
     // A different oversampling choice starts the switch sequence.
@@ -161,11 +159,11 @@ TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
         setNonDefaults (processor);
         restore (processor, xmlState (row.xml));
 
-        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 7.5f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 12.0f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "output"), row.output);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "color"), 2.5f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "oversamplingrate_ID"), 3.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::saturation), 7.5f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::intensity), 12.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::output), row.output);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::color), 2.5f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::oversampling), 3.0f);
         expectMembersMatchParameters (processor);
 
         // Saved again, it is this build's version with this build's parameters.
@@ -173,7 +171,7 @@ TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
         const auto written = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getStringAttribute ("stateVersion"), "2");
-        EXPECT_EQ (written->getNumChildElements(), 7);
+        EXPECT_EQ (written->getNumChildElements(), (int) expectedParameters.size());
     }
 }
 
@@ -207,9 +205,9 @@ TEST (State, BadDataNeverLeavesAParameterOutOfRangeAndAppliesOnlyWhatIsValid)
         setNonDefaults (processor);
         restore (processor, xmlState (row.xml));
 
-        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 12.0f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "output"), 2.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::saturation), 4.2f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::intensity), 12.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::output), 2.0f);
         expectMembersMatchParameters (processor);
     }
 }
@@ -261,16 +259,16 @@ TEST (State, UnreadableDataChangesNothing)
         setNonDefaults (processor);
         restore (processor, row.data);
 
-        EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "intensity"), 61.0f);
-        EXPECT_FLOAT_EQ (parameterValue (processor, "oversamplingrate_ID"), 3.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::saturation), 4.2f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::intensity), 61.0f);
+        EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::oversampling), 3.0f);
         expectMembersMatchParameters (processor);
     }
 
     VelorinaAudioProcessor processor;
     processor.setStateInformation (nullptr, 0);
     processor.setStateInformation (randomBytes.getData(), -5);
-    EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 1.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::saturation), 1.0f);
 }
 
 TEST (State, AHugeDocumentIsReadInOnePass)
@@ -286,7 +284,7 @@ TEST (State, AHugeDocumentIsReadInOnePass)
     setNonDefaults (processor);
     restore (processor, xmlState (xml));
 
-    EXPECT_FLOAT_EQ (parameterValue (processor, "saturation"), 4.2f);
-    EXPECT_FLOAT_EQ (parameterValue (processor, "output"), -7.0f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::saturation), 4.2f);
+    EXPECT_FLOAT_EQ (parameterValue (processor, ParameterIDs::output), -7.0f);
     expectMembersMatchParameters (processor);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ParameterIDs.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -35,12 +37,12 @@ namespace GoldenStates
     // output 0, colour 1, auto gain off, no oversampling), each on one of its steps, some at the
     // ends of their ranges; each setting sets all seven.
     inline constexpr std::array<Setting, 3> settings {{
-        { "gentle-x4", {{ { "input", -4.5f }, { "saturation", 3.2f }, { "intensity", 35.0f }, { "output", 1.5f },
-                          { "color", 0.4f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 2.0f } }} },
-        { "driven-x8", {{ { "input", 6.0f }, { "saturation", 8.5f }, { "intensity", 100.0f }, { "output", -7.5f },
-                          { "color", 6.5f }, { "GainCompensate_ID", 0.0f }, { "oversamplingrate_ID", 3.0f } }} },
-        { "hot-x16",   {{ { "input", 11.5f }, { "saturation", 10.0f }, { "intensity", 72.0f }, { "output", -12.0f },
-                          { "color", 10.0f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 4.0f } }} },
+        { "gentle-x4", {{ { ParameterIDs::input, -4.5f }, { ParameterIDs::saturation, 3.2f }, { ParameterIDs::intensity, 35.0f }, { ParameterIDs::output, 1.5f },
+                          { ParameterIDs::color, 0.4f }, { ParameterIDs::gainCompensation, 1.0f }, { ParameterIDs::oversampling, 2.0f } }} },
+        { "driven-x8", {{ { ParameterIDs::input, 6.0f }, { ParameterIDs::saturation, 8.5f }, { ParameterIDs::intensity, 100.0f }, { ParameterIDs::output, -7.5f },
+                          { ParameterIDs::color, 6.5f }, { ParameterIDs::gainCompensation, 0.0f }, { ParameterIDs::oversampling, 3.0f } }} },
+        { "hot-x16",   {{ { ParameterIDs::input, 11.5f }, { ParameterIDs::saturation, 10.0f }, { ParameterIDs::intensity, 72.0f }, { ParameterIDs::output, -12.0f },
+                          { ParameterIDs::color, 10.0f }, { ParameterIDs::gainCompensation, 1.0f }, { ParameterIDs::oversampling, 4.0f } }} },
     }};
 
     // The release the states were captured from, which names their folder.
