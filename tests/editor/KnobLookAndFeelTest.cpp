@@ -23,7 +23,7 @@ namespace
 
 TEST_F (KnobLookAndFeelTest, ChoosesTheFrameByTheValuesLinearPositionRoundedUp)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
 
     const FrameCase cases[] {
         { -12.0, 12.0,  step, -12.0,  0 },
@@ -47,7 +47,7 @@ TEST_F (KnobLookAndFeelTest, ChoosesTheFrameByTheValuesLinearPositionRoundedUp)
 
 TEST_F (KnobLookAndFeelTest, IgnoresTheSlidersSkew)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
     slider.setRange (0.0, 100.0, 1.0);
     slider.setSkewFactor (0.3);
     slider.setValue (50.0, juce::dontSendNotification);
@@ -56,7 +56,7 @@ TEST_F (KnobLookAndFeelTest, IgnoresTheSlidersSkew)
 
 TEST_F (KnobLookAndFeelTest, CutsAStripOfAnotherLengthIntoItsOwnFrameCount)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 50);
+    lookAndFeel.strip = makeNumberedStrip (90, 50);
     slider.setRange (-12.0, 12.0, step);
 
     slider.setValue (12.0, juce::dontSendNotification);
@@ -68,7 +68,7 @@ TEST_F (KnobLookAndFeelTest, CutsAStripOfAnotherLengthIntoItsOwnFrameCount)
 
 TEST_F (KnobLookAndFeelTest, DrawsTheLargestSquareOnePixelLeftOfCentre)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
     slider.setRange (0.0, 1.0);
 
     const std::pair<juce::Rectangle<int>, juce::Rectangle<float>> cases[] {
@@ -91,14 +91,14 @@ TEST_F (KnobLookAndFeelTest, DrawsTheLargestSquareOnePixelLeftOfCentre)
 
 TEST_F (KnobLookAndFeelTest, LoadsTheCompiledInStrip)
 {
-    ASSERT_TRUE (lookAndFeel.knobStrip.isValid());
-    EXPECT_EQ (lookAndFeel.knobStrip.getWidth(), 90);
-    EXPECT_EQ (lookAndFeel.knobStrip.getHeight(), 9000);
+    ASSERT_TRUE (lookAndFeel.strip.isValid());
+    EXPECT_EQ (lookAndFeel.strip.getWidth(), 90);
+    EXPECT_EQ (lookAndFeel.strip.getHeight(), 9000);
 }
 
 TEST_F (KnobLookAndFeelTest, WithoutAStripWritesNoImageInWhiteAtTheRightOfTheArea)
 {
-    lookAndFeel.knobStrip = {};
+    lookAndFeel.strip = {};
 
     RecordingGraphicsContext drawn;
     {

@@ -19,7 +19,7 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
 {
     auto& led = editor.clipLed;
     ASSERT_EQ (&led.getLookAndFeel(), &editor.ledLookAndFeel);
-    editor.ledLookAndFeel.ledStrip = makeNumberedStrip (64, 8);
+    editor.ledLookAndFeel.strip = makeNumberedStrip (64, 8);
 
     const std::pair<double, int> cases[] {
         { -6.0, 0 }, { -5.9, 1 }, { -4.3, 1 }, { -4.2, 2 }, { -2.6, 2 }, { -2.5, 3 }, { -0.9, 3 },
@@ -37,7 +37,7 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
 
 TEST_F (PeakLedTest, LoadsTheCompiledInStrip)
 {
-    const auto& strip = editor.ledLookAndFeel.ledStrip;
+    const auto& strip = editor.ledLookAndFeel.strip;
     ASSERT_TRUE (strip.isValid());
     EXPECT_EQ (strip.getWidth(), 64);
     EXPECT_EQ (strip.getHeight(), 512);
@@ -46,7 +46,7 @@ TEST_F (PeakLedTest, LoadsTheCompiledInStrip)
 TEST_F (PeakLedTest, WithoutAStripWritesNoImageInBlack)
 {
     brightmoss_PeakLED lookAndFeel;
-    lookAndFeel.ledStrip = {};
+    lookAndFeel.strip = {};
 
     RecordingGraphicsContext drawn;
     {
