@@ -117,7 +117,7 @@ static void BM_ProcessBlockDecayingTail (benchmark::State& state)
 static void BM_Floor (benchmark::State& state)
 {
     const auto choice = static_cast<float> (state.range (0));
-    using Filter = VelorinaAudioProcessor::Filter;
+    using Filter = SignalChain::Filter;
     Filter preHigh, preLow, postHigh, postLow;
     const auto corner = ColourFilters::cornerAtUnitColour;
     *preHigh.state = ColourFilters::preHighShelf (sampleRate, corner);

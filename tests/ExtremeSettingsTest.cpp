@@ -125,7 +125,7 @@ TEST (ExtremeSettings, TheColourFiltersStayStableWithTheirCornerInRangeAtEveryRa
             first.clear();
             processInBlocks (processor, first, blockSize);
 
-            for (auto* filter : { &processor.preHighShelf, &processor.preLowShelf, &processor.postHighShelf, &processor.postLowShelf })
+            for (auto* filter : allShelves (processor))
                 EXPECT_LT (largestPoleRadius (*filter->state), 1.0);
 
             // The emphasis pair reads -1.25 dB at its corner (an octave off would read -4.1 or
@@ -133,8 +133,8 @@ TEST (ExtremeSettings, TheColourFiltersStayStableWithTheirCornerInRangeAtEveryRa
             const auto corner = expectedCorner (colour, setting.sampleRate);
             const auto emphasisDb = [&] (double frequency)
             {
-                return juce::Decibels::gainToDecibels (processor.preHighShelf.state->getMagnitudeForFrequency (frequency, setting.sampleRate)
-                                                       * processor.preLowShelf.state->getMagnitudeForFrequency (frequency, setting.sampleRate));
+                return juce::Decibels::gainToDecibels (shelf (processor, SignalChain::Shelf::preHigh).state->getMagnitudeForFrequency (frequency, setting.sampleRate)
+                                                       * shelf (processor, SignalChain::Shelf::preLow).state->getMagnitudeForFrequency (frequency, setting.sampleRate));
             };
             EXPECT_NEAR (emphasisDb (corner), -1.25, 0.2);
 

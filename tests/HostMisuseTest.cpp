@@ -251,12 +251,12 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
 
         // And the audio path runs with them, not with the snapshot of an older block.
         EXPECT_NEAR (processor.inputDb.load(), input, 1.0e-4);
-        EXPECT_NEAR (processor.saturationAmount.load(), drive, 1.0e-4);
-        EXPECT_NEAR (processor.intensityPercent.load(), intensity, 1.0e-4);
-        EXPECT_NEAR (processor.outputDb.load(), output, 1.0e-4);
+        EXPECT_NEAR (processor.controls.saturationAmount.load(), drive, 1.0e-4);
+        EXPECT_NEAR (processor.controls.intensityPercent.load(), intensity, 1.0e-4);
+        EXPECT_NEAR (processor.controls.outputDb.load(), output, 1.0e-4);
         EXPECT_NEAR (processor.colorAmount.load(), colour, 1.0e-4);
         EXPECT_EQ (processor.gainCompensationOn.load(), autoGain);
-        EXPECT_EQ (processor.oversamplingChoice.load(), (float) choice);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) choice);
 
         editor.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);

@@ -122,8 +122,8 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
             session.process (block, false);
 
             const auto expected = expectedAfter (ticks, change);
-            EXPECT_EQ (processor.oversamplingOn.load(), expected.oversamplingOn);
-            EXPECT_EQ (static_cast<int> (processor.oversampling.getOversamplingFactor()), expected.factor);
+            EXPECT_EQ (oversamplerInPath (processor), expected.oversamplingOn);
+            EXPECT_EQ (static_cast<int> (oversamplingFactor (processor)), expected.factor);
             EXPECT_EQ (processor.getLatencySamples(), expected.reportedLatency);
             EXPECT_EQ (delayOfBlock (input, output, blockStart), expected.delay);
 
@@ -144,8 +144,8 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
             EXPECT_EQ (forwarded[0].second, after);
         }
 
-        EXPECT_FALSE (processor.switchPending.load());
-        EXPECT_EQ (processor.switchTick.load(), 0);
+        EXPECT_FALSE (switchPending (processor));
+        EXPECT_EQ (switchTick (processor), 0);
     }
 }
 
@@ -158,12 +158,12 @@ TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
     tick (processor, 7);
-    EXPECT_FALSE (processor.oversamplingOn.load());
+    EXPECT_FALSE (oversamplerInPath (processor));
 
     // 70 ms later the user settles on eight times.
     setParameter (processor, ParameterIDs::oversampling, 3.0f);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 
     int rebuilds = 0;
 
@@ -180,12 +180,12 @@ TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
             EXPECT_EQ (ticks, rebuildTick);
         }
 
-        EXPECT_NE (processor.oversampling.getOversamplingFactor(), 16u);
-        EXPECT_EQ (processor.oversamplingOn.load(), ticks < leaveTick || ticks >= returnTick);
+        EXPECT_NE (oversamplingFactor (processor), 16u);
+        EXPECT_EQ (oversamplerInPath (processor), ticks < leaveTick || ticks >= returnTick);
     }
 
     EXPECT_EQ (rebuilds, 1);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (3.0f));
 }
 
@@ -197,13 +197,13 @@ TEST (OversamplingSwitch, HostPreparationsLeaveTheCountAndSetTheRebuildsSettings
     tick (processor, 3);
 
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.switchTick.load(), 3);
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_EQ (switchTick (processor), 3);
+    EXPECT_TRUE (switchPending (processor));
 
     tick (processor, rebuildTick - 3);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 4u);
-    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+    EXPECT_EQ (oversamplingFactor (processor), 4u);
+    EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+    EXPECT_EQ (preparedBlockSize (processor), 512);
 
     // The rebuilt oversampler takes the host's block size.
     auto block = makeTestSignal (2, 512, 48000.0);
@@ -228,24 +228,24 @@ TEST (OversamplingSwitch, AfterTheSequenceFurtherTicksChangeNothing)
         ASSERT_GT (processor.getInputLevelLeft(), -100.0f) << "tick " << ticks;
     }
 
-    EXPECT_FALSE (processor.switchPending.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
-    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_FALSE (switchPending (processor));
+    EXPECT_EQ (switchTick (processor), 0);
+    EXPECT_TRUE (oversamplerInPath (processor));
     EXPECT_EQ (processor.getLatencySamples(), latency);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 16u);
+    EXPECT_EQ (oversamplingFactor (processor), 16u);
 }
 
 TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
 {
     VelorinaAudioProcessor processor;
     setParameter (processor, ParameterIDs::oversampling, 3.0f);
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_TRUE (switchPending (processor));
 
     processor.prepareToPlay (sampleRate, blockSize);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     tick (processor, returnTick);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_FALSE (processor.switchPending.load());
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_FALSE (switchPending (processor));
 }
 
 TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsideTheLock)

@@ -50,13 +50,13 @@ TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
         setParameter (processor, ParameterIDs::oversampling, row.choice);
         processor.prepareToPlay (48000.0, 512);
 
-        EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.choice);
-        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), row.factor);
-        EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-        EXPECT_EQ (processor.currentBlockSize.load(), 512);
+        EXPECT_FLOAT_EQ (processor.controls.oversamplingChoice.load(), row.choice);
+        EXPECT_EQ (oversamplingFactor (processor), row.factor);
+        EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+        EXPECT_EQ (preparedBlockSize (processor), 512);
 
         // Integer latency makes the oversampler's delay a whole number of samples at the host rate.
-        const auto latency = processor.oversampling.getLatencyInSamples();
+        const auto latency = chainLatency (processor);
         EXPECT_EQ (latency, std::floor (latency));
         EXPECT_EQ (processor.getLatencySamples(), static_cast<int> (latency));
         EXPECT_EQ (processor.getLatencySamples() > 0, row.factor > 1);
@@ -99,7 +99,7 @@ TEST (ProcessorLifecycle, APreparationAgainKeepsTheConfigurationAndResetsTheMete
     setParameter (processor, ParameterIDs::oversampling, 3.0f);
     tick (processor, switchSequenceTicks);
     EXPECT_EQ (processor.getLatencySamples(), latency);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
     EXPECT_EQ (processor.getOutputLevelLeft(), -100.0f);
 
@@ -162,13 +162,13 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
 {
     VelorinaAudioProcessor processor;
     prepareWithChoice (processor, 48000.0, 512, 1.0f);
-    ASSERT_FALSE (processor.switchPending.load());
+    ASSERT_FALSE (switchPending (processor));
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_TRUE (processor.switchPending.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_TRUE (switchPending (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 
     auto loud = makeTestSignal (2, 512, 48000.0, 0.9f);
     juce::MidiBuffer midi;
@@ -179,10 +179,10 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
         processor.processBlock (loud, midi);
         processor.timerCallback();
 
-        EXPECT_EQ (processor.oversamplingOn.load(), tick < 5 || tick >= 15);
-        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), tick < 10 ? 1u : 16u);
+        EXPECT_EQ (oversamplerInPath (processor), tick < 5 || tick >= 15);
+        EXPECT_EQ (oversamplingFactor (processor), tick < 10 ? 1u : 16u);
         EXPECT_EQ (processor.getLatencySamples() > 0, tick >= 10);
-        EXPECT_EQ (processor.switchPending.load(), tick < 15);
+        EXPECT_EQ (switchPending (processor), tick < 15);
         // The re-preparation sets the meters back to their floor.
         if (tick == 10)
         {
@@ -194,7 +194,7 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
 TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
 {
     VelorinaAudioProcessor processor;
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_TRUE (switchPending (processor));
     processor.prepareToPlay (44100.0, 256);
     processor.prepareToPlay (48000.0, 512);
 
@@ -205,13 +205,13 @@ TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
 
     processor.timerCallback();
     EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
-    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+    EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+    EXPECT_EQ (preparedBlockSize (processor), 512);
 
     tick (processor, 5);
-    EXPECT_FALSE (processor.switchPending.load());
-    EXPECT_FALSE (processor.oversamplingOn.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_FALSE (switchPending (processor));
+    EXPECT_FALSE (oversamplerInPath (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 }
 
 TEST (ProcessorLifecycle, HostFacingAnswers)

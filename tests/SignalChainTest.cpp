@@ -73,10 +73,10 @@ namespace
             {
                 const auto emphasised = preLow.processSample (preHigh.processSample (input.getSample (channel, i)));
                 const auto saturated = precision == Precision::stated
-                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(), p.intensityPercent.load(),
-                                                 p.outputDb.load(), p.gainCompensationOn.load())
-                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(),
-                                                               p.intensityPercent.load(), p.outputDb.load(), p.gainCompensationOn.load()));
+                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(), p.controls.intensityPercent.load(),
+                                                 p.controls.outputDb.load(), p.gainCompensationOn.load())
+                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(),
+                                                               p.controls.intensityPercent.load(), p.controls.outputDb.load(), p.gainCompensationOn.load()));
                 output.setSample (channel, i, postLow.processSample (postHigh.processSample (saturated)));
             }
         }

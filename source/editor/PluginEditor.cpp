@@ -175,7 +175,7 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     restoreFromProcessorSnapshot();
     startTimer (timerIntervalMs);
-    oversamplingBox.setSelectedId ((int) load (audioProcessor.oversamplingChoice), juce::sendNotificationAsync);
+    oversamplingBox.setSelectedId ((int) load (audioProcessor.controls.oversamplingChoice), juce::sendNotificationAsync);
 
     attachControlsToParameters();
     showOversamplingFace();
@@ -249,15 +249,12 @@ void VelorinaAudioProcessorEditor::setUpOversamplingBox()
 
 void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
 {
-    auto& processor = audioProcessor;
-    store (processor.intensityPercent, load (processor.lastIntensityPercent));
-    store (processor.outputDb, load (processor.lastOutputDb));
-    store (processor.saturationAmount, load (processor.lastSaturationAmount));
-    store (processor.oversamplingChoice, load (processor.lastOversamplingChoice));
+    const auto& snapshot = audioProcessor.lastBlockControls;
+    audioProcessor.controls.copyFrom (snapshot);
 
-    saturationKnob.setValue (load (processor.lastSaturationAmount), juce::sendNotificationAsync);
-    intensityKnob.setValue (load (processor.lastIntensityPercent), juce::sendNotificationAsync);
-    outputKnob.setValue (load (processor.lastOutputDb), juce::sendNotificationAsync);
+    saturationKnob.setValue (load (snapshot.saturationAmount), juce::sendNotificationAsync);
+    intensityKnob.setValue (load (snapshot.intensityPercent), juce::sendNotificationAsync);
+    outputKnob.setValue (load (snapshot.outputDb), juce::sendNotificationAsync);
 }
 
 void VelorinaAudioProcessorEditor::attachControlsToParameters()
@@ -285,7 +282,7 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
         const auto lastIndex = oversamplingBox.getNumItems() - 1;
         oversamplingBox.setSelectedItemIndex (juce::roundToInt (choice->getValue() * (float) lastIndex),
                                               juce::dontSendNotification);
-        store (audioProcessor.oversamplingChoice, choice->convertFrom0to1 (choice->getValue()));
+        store (audioProcessor.controls.oversamplingChoice, choice->convertFrom0to1 (choice->getValue()));
     }
 }
 
@@ -354,13 +351,13 @@ void VelorinaAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     auto& processor = audioProcessor;
 
     if (slider == &intensityKnob)
-        store (processor.intensityPercent, (float) intensityKnob.getValue());
+        store (processor.controls.intensityPercent, (float) intensityKnob.getValue());
 
     if (slider == &saturationKnob)
-        store (processor.saturationAmount, saturationKnob.getValue());
+        store (processor.controls.saturationAmount, saturationKnob.getValue());
 
     if (slider == &outputKnob)
-        store (processor.outputDb, (float) outputKnob.getValue());
+        store (processor.controls.outputDb, (float) outputKnob.getValue());
 
     if (slider == &inputKnob)
         store (processor.inputDb, (float) inputKnob.getValue());
@@ -479,7 +476,7 @@ int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
 void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // Painting asks for no painting: whatever it shows is set where it changes, not here.
-    store (audioProcessor.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
 
@@ -507,7 +504,7 @@ PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
 
 void VelorinaAudioProcessorEditor::showOversamplingChoice()
 {
-    store (audioProcessor.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
     showOversamplingFace();
 }
 

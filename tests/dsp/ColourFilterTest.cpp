@@ -8,6 +8,7 @@ using namespace ProcessorTestSupport;
 namespace
 {
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Shelf = SignalChain::Shelf;
 
     // The coefficient objects the processor filtered its last block with.
     struct DesignedFilters
@@ -23,33 +24,36 @@ namespace
 
         double emphasisDb (double frequency) const
         {
-            return juce::Decibels::gainToDecibels (magnitude (*processor.preHighShelf.state, frequency)
-                                                   * magnitude (*processor.preLowShelf.state, frequency), -300.0);
+            return juce::Decibels::gainToDecibels (magnitude (Shelf::preHigh, frequency) * magnitude (Shelf::preLow, frequency), -300.0);
         }
 
         double deEmphasisDb (double frequency) const
         {
-            return juce::Decibels::gainToDecibels (magnitude (*processor.postHighShelf.state, frequency)
-                                                   * magnitude (*processor.postLowShelf.state, frequency), -300.0);
+            return juce::Decibels::gainToDecibels (magnitude (Shelf::postHigh, frequency) * magnitude (Shelf::postLow, frequency), -300.0);
         }
 
         double allFour (double frequency) const
         {
-            return magnitude (*processor.preHighShelf.state, frequency) * magnitude (*processor.preLowShelf.state, frequency)
-                 * magnitude (*processor.postHighShelf.state, frequency) * magnitude (*processor.postLowShelf.state, frequency);
+            return magnitude (Shelf::preHigh, frequency) * magnitude (Shelf::preLow, frequency)
+                 * magnitude (Shelf::postHigh, frequency) * magnitude (Shelf::postLow, frequency);
         }
 
         double phaseOfAllFour (double frequency) const
         {
             double phase = 0.0;
-            for (auto* filter : { &processor.preHighShelf, &processor.preLowShelf, &processor.postHighShelf, &processor.postLowShelf })
-                phase += filter->state->getPhaseForFrequency (frequency, processor.currentSampleRate.load());
+            for (auto* filter : allShelves (processor))
+                phase += filter->state->getPhaseForFrequency (frequency, preparedSampleRate (processor));
             return std::remainder (phase, juce::MathConstants<double>::twoPi);
+        }
+
+        double magnitude (Shelf which, double frequency) const
+        {
+            return magnitude (*shelf (processor, which).state, frequency);
         }
 
         double magnitude (const Coefficients& c, double frequency) const
         {
-            return c.getMagnitudeForFrequency (frequency, processor.currentSampleRate.load());
+            return c.getMagnitudeForFrequency (frequency, preparedSampleRate (processor));
         }
 
         VelorinaAudioProcessor processor;
@@ -75,8 +79,7 @@ TEST (ColourFilters, CoefficientsAt48kHz)
     };
 
     const DesignedFilters filters (48000.0);
-    const VelorinaAudioProcessor::Filter* actual[] { &filters.processor.preHighShelf, &filters.processor.preLowShelf,
-                                                     &filters.processor.postHighShelf, &filters.processor.postLowShelf };
+    const auto actual = allShelves (filters.processor);
 
     for (size_t f = 0; f < 4; ++f)
     {

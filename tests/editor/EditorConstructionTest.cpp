@@ -40,9 +40,9 @@ namespace
         void expectMembersEqualParameters()
         {
             EXPECT_EQ (processor.inputDb.load(), parameter (ParameterIDs::input));
-            EXPECT_EQ (processor.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-            EXPECT_EQ (processor.intensityPercent.load(), parameter (ParameterIDs::intensity));
-            EXPECT_EQ (processor.outputDb.load(), parameter (ParameterIDs::output));
+            EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+            EXPECT_EQ (processor.controls.intensityPercent.load(), parameter (ParameterIDs::intensity));
+            EXPECT_EQ (processor.controls.outputDb.load(), parameter (ParameterIDs::output));
             EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
             EXPECT_EQ (processor.gainCompensationOn.load(), parameter (ParameterIDs::gainCompensation) != 0.0f);
         }
@@ -220,7 +220,7 @@ TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
         EXPECT_TRUE (editor.autoGainButton.getToggleState());
         EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 3);
         EXPECT_EQ (parameter (ParameterIDs::oversampling), 3.0f);
-        EXPECT_EQ (processor.oversamplingChoice.load(), 3.0f);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
         expectMembersEqualParameters();
     }
 }

@@ -200,7 +200,7 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
 
     paintEditor();
 
-    EXPECT_EQ (processor.oversamplingChoice.load(), 3.0f);
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
     EXPECT_TRUE (editor.oversamplingButton.getToggleState());
     EXPECT_EQ (editor.oversamplingButton.getNormalImage(), editor.x8Image);
     EXPECT_EQ (editor.oversamplingButton.getOverImage(), editor.x8Image);
@@ -209,7 +209,7 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
     // With nothing selected the processor gets 0 and the face stays.
     editor.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
     paintEditor();
-    EXPECT_EQ (processor.oversamplingChoice.load(), 0.0f);
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 0.0f);
     EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
 }
 
@@ -223,7 +223,7 @@ TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
     {
         editor.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
         EXPECT_EQ (editor.oversamplingButton.getDownImage(), *face) << id;
-        EXPECT_EQ (processor.oversamplingChoice.load(), (float) id);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) id);
     }
 
     editor.oversamplingBox.setSelectedId (2, juce::dontSendNotification);

@@ -154,15 +154,15 @@ TEST_F (EditorTimerTest, TheClipLedsScaleSnapsLevelsToTenthsAndClampsThem)
 TEST_F (EditorTimerTest, KnobsWriteTheProcessorAndTheirParameters)
 {
     turn (editor.intensityKnob, 50.0);
-    EXPECT_EQ (processor.intensityPercent.load(), 50.0f);
+    EXPECT_EQ (processor.controls.intensityPercent.load(), 50.0f);
     EXPECT_EQ (parameter (ParameterIDs::intensity), 50.0f);
 
     turn (editor.saturationKnob, 4.0);
-    EXPECT_EQ (processor.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-    EXPECT_NEAR (processor.saturationAmount.load(), 4.0, 1e-6);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+    EXPECT_NEAR (processor.controls.saturationAmount.load(), 4.0, 1e-6);
 
     turn (editor.outputKnob, -3.5);
-    EXPECT_EQ (processor.outputDb.load(), -3.5f);
+    EXPECT_EQ (processor.controls.outputDb.load(), -3.5f);
 
     turn (editor.inputKnob, 13.0);   // limited to the range
     EXPECT_EQ (processor.inputDb.load(), 12.0f);
@@ -184,7 +184,7 @@ TEST_F (EditorTimerTest, HostAutomationMovesTheKnobsAndTheMembersAlike)
     deliverPendingMessages();
 
     EXPECT_DOUBLE_EQ (editor.outputKnob.getValue(), 6.5);
-    EXPECT_EQ (processor.outputDb.load(), 6.5f);
+    EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
 }
 
 TEST_F (EditorTimerTest, InformationButtonSwitchesTooltipsAndStarsToggleAlone)

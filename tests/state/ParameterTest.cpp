@@ -54,22 +54,22 @@ TEST (Parameters, ValueTextsCarryTheirUnits)
 TEST (Parameters, ConstructionLeavesTheMembersEqualToTheParameters)
 {
     VelorinaAudioProcessor processor;
-    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.lastSaturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.intensityPercent.load(), 0.0f);
-    EXPECT_EQ (processor.lastIntensityPercent.load(), 0.0f);
-    EXPECT_EQ (processor.outputDb.load(), 0.0f);
-    EXPECT_EQ (processor.lastOutputDb.load(), 0.0f);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.lastBlockControls.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.controls.intensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.lastBlockControls.intensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.controls.outputDb.load(), 0.0f);
+    EXPECT_EQ (processor.lastBlockControls.outputDb.load(), 0.0f);
     EXPECT_EQ (processor.inputDb.load(), 0.0f);
     EXPECT_EQ (processor.colorAmount.load(), 1.0f);
     EXPECT_FALSE (processor.gainCompensationOn.load());
 
     // The rest of the start state is untouched.
-    EXPECT_FALSE (processor.oversamplingOn.load());
-    EXPECT_EQ (processor.oversamplingChoice.load(), 1.0f);
-    EXPECT_EQ (processor.lastOversamplingChoice.load(), 1.0f);
-    EXPECT_EQ (processor.switchTick.load(), 0);
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_FALSE (oversamplerInPath (processor));
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (processor.lastBlockControls.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (switchTick (processor), 0);
+    EXPECT_TRUE (switchPending (processor));
     EXPECT_EQ (processor.parameters.state.getType().toString(), "Foo");
 }
 
@@ -83,10 +83,10 @@ TEST (Parameters, EveryChangeReachesItsMember)
     setParameter (processor, ParameterIDs::color, 6.6f);
     setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
 
-    EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
-    EXPECT_NEAR (processor.saturationAmount.load(), 7.3, 1.0e-5);
-    EXPECT_FLOAT_EQ (processor.intensityPercent.load(), 42.0f);
-    EXPECT_FLOAT_EQ (processor.outputDb.load(), -4.5f);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
+    EXPECT_NEAR (processor.controls.saturationAmount.load(), 7.3, 1.0e-5);
+    EXPECT_FLOAT_EQ (processor.controls.intensityPercent.load(), 42.0f);
+    EXPECT_FLOAT_EQ (processor.controls.outputDb.load(), -4.5f);
     EXPECT_FLOAT_EQ (processor.inputDb.load(), 2.2f);
     EXPECT_FLOAT_EQ (processor.colorAmount.load(), 6.6f);
     EXPECT_TRUE (processor.gainCompensationOn.load());
@@ -102,9 +102,9 @@ TEST (Parameters, TheListenerComparesIdsExactly)
     processor.parameterChanged ("gaincompensate_id", 1.0f);
     processor.parameterChanged ("oversamplingrate", 4.0f);
     processor.parameterChanged ({}, 4.0f);
-    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
     EXPECT_FALSE (processor.gainCompensationOn.load());
-    EXPECT_EQ (processor.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 1.0f);
 
     // NaN is not 0, so it switches the compensation on.
     processor.parameterChanged (ParameterIDs::gainCompensation, std::numeric_limits<float>::quiet_NaN());
@@ -124,9 +124,9 @@ TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
         SCOPED_TRACE (row.value);
         tick (processor, 7);
         setParameter (processor, ParameterIDs::oversampling, row.value);
-        EXPECT_EQ (processor.oversamplingOn.load(), row.on);
-        EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.value);
-        EXPECT_EQ (processor.switchTick.load(), 0);
-        EXPECT_TRUE (processor.switchPending.load());
+        EXPECT_EQ (oversamplerInPath (processor), row.on);
+        EXPECT_FLOAT_EQ (processor.controls.oversamplingChoice.load(), row.value);
+        EXPECT_EQ (switchTick (processor), 0);
+        EXPECT_TRUE (switchPending (processor));
     }
 }

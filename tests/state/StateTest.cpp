@@ -53,9 +53,9 @@ namespace
     void expectMembersMatchParameters (VelorinaAudioProcessor& processor)
     {
         EXPECT_EQ (processor.inputDb.load(), parameterValue (processor, ParameterIDs::input));
-        EXPECT_EQ (processor.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
-        EXPECT_EQ (processor.intensityPercent.load(), parameterValue (processor, ParameterIDs::intensity));
-        EXPECT_EQ (processor.outputDb.load(), parameterValue (processor, ParameterIDs::output));
+        EXPECT_EQ (processor.controls.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
+        EXPECT_EQ (processor.controls.intensityPercent.load(), parameterValue (processor, ParameterIDs::intensity));
+        EXPECT_EQ (processor.controls.outputDb.load(), parameterValue (processor, ParameterIDs::output));
         EXPECT_EQ (processor.colorAmount.load(), parameterValue (processor, ParameterIDs::color));
         EXPECT_EQ (processor.gainCompensationOn.load(), parameterValue (processor, ParameterIDs::gainCompensation) != 0.0f);
     }
@@ -98,9 +98,9 @@ TEST (State, RoundTripBringsBackEveryParameterAndMember)
 
     expectMembersMatchParameters (restored);
     // A different oversampling choice starts the switch sequence.
-    EXPECT_TRUE (restored.switchPending.load());
-    EXPECT_EQ (restored.switchTick.load(), 0);
-    EXPECT_EQ (restored.oversamplingChoice.load(), 3.0f);
+    EXPECT_TRUE (switchPending (restored));
+    EXPECT_EQ (switchTick (restored), 0);
+    EXPECT_EQ (restored.controls.oversamplingChoice.load(), 3.0f);
 }
 
 TEST (State, AStateSavedBeforeAnyChangeBringsEveryParameterBackToItsDefault)
@@ -127,13 +127,13 @@ TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
 
     // The editor's knobs write the members directly; a restore must bring them back in line.
     VelorinaAudioProcessor processor;
-    processor.saturationAmount = 0.1;
-    processor.intensityPercent = 80.0f;
+    processor.controls.saturationAmount = 0.1;
+    processor.controls.intensityPercent = 80.0f;
     processor.inputDb = 5.0f;
     restore (processor, block);
 
-    EXPECT_EQ (processor.saturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.intensityPercent.load(), 0.0f);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
+    EXPECT_EQ (processor.controls.intensityPercent.load(), 0.0f);
     EXPECT_EQ (processor.inputDb.load(), 0.0f);
     expectMembersMatchParameters (processor);
 }
