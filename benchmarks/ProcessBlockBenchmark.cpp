@@ -141,8 +141,7 @@ static void BM_Floor (benchmark::State& state)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::ScopedNoDenormals noDenormals;
 
-    auto saturate = [] (juce::dsp::AudioBlock<float> block)
-    {
+    auto saturate = [] (juce::dsp::AudioBlock<float> block) {
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         {
             auto* samples = block.getChannelPointer (channel);

@@ -28,8 +28,8 @@ namespace
         const auto saturation = processor.controls.saturationAmount.load();
         const auto colour = processor.colorAmount.load();
         FuzzSupport::require (std::isfinite (saturation) && std::isfinite (colour)
-                                && std::isfinite (processor.inputDb.load()) && std::isfinite (processor.controls.outputDb.load())
-                                && std::isfinite (processor.controls.intensityPercent.load()),
+                                  && std::isfinite (processor.inputDb.load()) && std::isfinite (processor.controls.outputDb.load())
+                                  && std::isfinite (processor.controls.intensityPercent.load()),
                               "the control members are finite");
     }
 

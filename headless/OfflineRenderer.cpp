@@ -56,7 +56,7 @@ void OfflineRenderer::completeOversamplingSwitch()
 
     if (processor.isOversamplingSwitchPending())
         CommandLineValues::fail ("the processor did not complete its oversampling switch within "
-                                 + juce::String (ticksOfOversamplingSwitch) + " timer ticks",
+                                     + juce::String (ticksOfOversamplingSwitch) + " timer ticks",
                                  CommandLineValues::fileErrorExitCode);
 }
 

@@ -15,7 +15,7 @@ namespace
     // Enough drive and level that the tubes glow well: frame 9 of 15 at the default level.
     const ParameterFlags::DefaultValues screenshotSetting {
         { ParameterIDs::saturation, 8.0f },
-        { ParameterIDs::intensity,  60.0f },
+        { ParameterIDs::intensity, 60.0f },
     };
 
     constexpr double defaultLevelDb = -3.0;
@@ -29,7 +29,7 @@ namespace
     constexpr double editorAspectRatio = WindowShape::aspectRatio;
     constexpr double aspectTolerancePixels = 1.0;
 
-    juce::String sizeText (int width, int height)  { return juce::String (width) + "x" + juce::String (height); }
+    juce::String sizeText (int width, int height) { return juce::String (width) + "x" + juce::String (height); }
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512, numBlocks = 8;
@@ -53,7 +53,7 @@ namespace
     void parseSize (const juce::String& text, Options& options)
     {
         const auto accepted = "WxH with W from " + juce::String (minimumWidth) + " to " + juce::String (designWidth)
-                            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (designHeight);
+            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (designHeight);
 
         if (! text.containsChar ('x'))
             CommandLineValues::failUsage ("--size \"" + text + "\" is not a size; accepted " + accepted);
@@ -88,7 +88,7 @@ namespace
 
         if (! file.getParentDirectory().isDirectory())
             CommandLineValues::fail ("cannot write \"" + file.getFullPathName() + "\": the folder \""
-                                     + file.getParentDirectory().getFullPathName() + "\" does not exist",
+                                         + file.getParentDirectory().getFullPathName() + "\" does not exist",
                                      CommandLineValues::fileErrorExitCode);
         return file;
     }
@@ -163,8 +163,7 @@ namespace
     void writePng (const juce::Image& image, const juce::File& target)
     {
         juce::TemporaryFile temporary (target);
-        auto failWrite = [&target]
-        {
+        auto failWrite = [&target] {
             CommandLineValues::fail ("cannot write \"" + target.getFullPathName() + "\"; it was left unchanged",
                                      CommandLineValues::fileErrorExitCode);
         };
@@ -190,6 +189,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
 {
     VelorinaAudioProcessor processorForHelp;
 
+    // clang-format off
     return { "--screenshot",
              "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]",
              "Renders the editor, fed a tone so that the tubes glow, into a PNG picture",
@@ -205,6 +205,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
                + ParameterFlags::describe (processorForHelp.parameters, screenshotSetting),
              [] (const juce::ArgumentList& commandLine)
              {
+                 // clang-format on
                  auto arguments = commandLine;
                  Options options;
                  options.stars = arguments.removeOptionIfFound ("--stars");

@@ -20,9 +20,9 @@ public:
     // One tick of the timer; true on the tick at which the oversampler must be rebuilt.
     bool tick() noexcept;
 
-    bool isOversamplerInPath() const noexcept   { return oversamplingOn.load (std::memory_order_relaxed); }
-    bool isPending() const noexcept             { return switchPending.load (std::memory_order_relaxed); }
-    int getTickCount() const noexcept           { return switchTick.load (std::memory_order_relaxed); }
+    bool isOversamplerInPath() const noexcept { return oversamplingOn.load (std::memory_order_relaxed); }
+    bool isPending() const noexcept { return switchPending.load (std::memory_order_relaxed); }
+    int getTickCount() const noexcept { return switchTick.load (std::memory_order_relaxed); }
 
     // Ticks counted from the change at which each step happens.
     static constexpr int tickLeavingPath = 4;

@@ -12,9 +12,11 @@ namespace
     constexpr int switchTimerIntervalMs = 10;
 }
 
+// clang-format off
 VelorinaAudioProcessor::VelorinaAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      // clang-format on
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     parameters.state = juce::ValueTree ("Foo");
@@ -146,8 +148,7 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto length = juce::jmin (preparedBlockSize, totalSamples - start);
         processSlice (buffer, start, length);
         start += length;
-    }
-    while (start < totalSamples);
+    } while (start < totalSamples);
 }
 
 void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -171,8 +172,10 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
         buffer.clear (channel, startSample, numSamples);
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    // clang-format off
     const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
                                                             .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
+    // clang-format on
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
     chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
 
@@ -198,9 +201,9 @@ SaturationSettings VelorinaAudioProcessor::currentSaturationSettings() const noe
     return settings;
 }
 
-float VelorinaAudioProcessor::getInputLevelLeft() const noexcept   { return inputLevels.getPublishedLeftDb(); }
-float VelorinaAudioProcessor::getInputLevelRight() const noexcept  { return inputLevels.getPublishedRightDb(); }
-float VelorinaAudioProcessor::getOutputLevelLeft() const noexcept  { return outputLevels.getPublishedLeftDb(); }
+float VelorinaAudioProcessor::getInputLevelLeft() const noexcept { return inputLevels.getPublishedLeftDb(); }
+float VelorinaAudioProcessor::getInputLevelRight() const noexcept { return inputLevels.getPublishedRightDb(); }
+float VelorinaAudioProcessor::getOutputLevelLeft() const noexcept { return outputLevels.getPublishedLeftDb(); }
 float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return outputLevels.getPublishedRightDb(); }
 
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -14,9 +14,9 @@
 // parts it owns (the signal chain, the level meters, the oversampling switch that its timer drives).
 // Values shared with the editor and the parameter listener are atomics read and written with
 // relaxed ordering; nothing relies on an order between them.
-class VelorinaAudioProcessor  : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener,
-                                public juce::Timer
+class VelorinaAudioProcessor : public juce::AudioProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener,
+                               public juce::Timer
 {
 public:
     VelorinaAudioProcessor();

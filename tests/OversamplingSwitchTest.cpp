@@ -25,7 +25,8 @@ namespace
     {
         const auto stages = static_cast<int> (choice);
         return static_cast<float> (stages) == choice && stages >= 2
-                   ? DelayMeasurement::referenceOversamplerLatency (stages, blockSize) : 0;
+            ? DelayMeasurement::referenceOversamplerLatency (stages, blockSize)
+            : 0;
     }
 
     // The delay of the path the block took, from the second half of the block: at intensity 0 the
@@ -42,8 +43,7 @@ namespace
     bool waitsForABlockInProgress (VelorinaAudioProcessor& processor, Preparation&& prepare)
     {
         std::atomic<bool> blockEntered { false }, blockFinished { false };
-        std::thread audioThread ([&]
-        {
+        std::thread audioThread ([&] {
             const juce::ScopedLock blockLock (processor.getCallbackLock());
             blockEntered = true;
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -75,7 +75,9 @@ namespace
     Observed expectedAfter (int ticks, Change change)
     {
         const auto onFor = [] (float choice) { return choice > 1.0f; };
-        const auto factorFor = [] (float choice) { return choice == 2.0f ? 4 : choice == 3.0f ? 8 : choice == 4.0f ? 16 : 1; };
+        const auto factorFor = [] (float choice) { return choice == 2.0f ? 4 : choice == 3.0f ? 8
+                                                       : choice == 4.0f                       ? 16
+                                                                                              : 1; };
         const auto& [from, to] = change;
 
         if (ticks < leaveTick)
@@ -256,10 +258,8 @@ TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsi
 
     // A host may answer a latency change at once by stopping its audio thread, which may be
     // waiting for the lock: the change must reach the host with the lock free.
-    HostSession session (processor, [&] (int)
-    {
-        auto attempt = std::async (std::launch::async, [&]
-        {
+    HostSession session (processor, [&] (int) {
+        auto attempt = std::async (std::launch::async, [&] {
             const auto entered = processor.getCallbackLock().tryEnter();
 
             if (entered)

@@ -7,7 +7,11 @@ using namespace ProcessorTestSupport;
 TEST (ProcessorLifecycle, AcceptsMonoToMonoAndStereoToStereoOnly)
 {
     using Set = juce::AudioChannelSet;
-    struct Row { Set input, output; bool accepted; };
+    struct Row
+    {
+        Set input, output;
+        bool accepted;
+    };
     const Row table[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -40,7 +44,11 @@ TEST (ProcessorLifecycle, AcceptsMonoToMonoAndStereoToStereoOnly)
 
 TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
 {
-    struct Row { float choice; size_t factor; };
+    struct Row
+    {
+        float choice;
+        size_t factor;
+    };
     const Row table[] { { 1.0f, 1 }, { 2.0f, 4 }, { 3.0f, 8 }, { 4.0f, 16 }, { 2.5f, 1 }, { 3.99f, 1 } };
 
     for (const auto& row : table)

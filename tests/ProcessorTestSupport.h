@@ -13,9 +13,9 @@
 struct ProcessorInternals
 {
     static const OversamplingSwitch& oversamplingSwitch (const VelorinaAudioProcessor& p) noexcept { return p.oversamplingSwitch; }
-    static const SignalChain& chain (const VelorinaAudioProcessor& p) noexcept                     { return p.chain; }
-    static double preparedSampleRate (const VelorinaAudioProcessor& p) noexcept                    { return p.currentSampleRate.load(); }
-    static int preparedBlockSize (const VelorinaAudioProcessor& p) noexcept                        { return p.currentBlockSize.load(); }
+    static const SignalChain& chain (const VelorinaAudioProcessor& p) noexcept { return p.chain; }
+    static double preparedSampleRate (const VelorinaAudioProcessor& p) noexcept { return p.currentSampleRate.load(); }
+    static int preparedBlockSize (const VelorinaAudioProcessor& p) noexcept { return p.currentBlockSize.load(); }
 };
 
 // Small helpers the processor tests share: driving parameters the way a host does, finishing the
@@ -23,13 +23,13 @@ struct ProcessorInternals
 namespace ProcessorTestSupport
 {
     // The state of the oversampling switch and of the oversampler it rebuilds.
-    inline bool oversamplerInPath (const VelorinaAudioProcessor& p)    { return ProcessorInternals::oversamplingSwitch (p).isOversamplerInPath(); }
-    inline bool switchPending (const VelorinaAudioProcessor& p)        { return ProcessorInternals::oversamplingSwitch (p).isPending(); }
-    inline int switchTick (const VelorinaAudioProcessor& p)            { return ProcessorInternals::oversamplingSwitch (p).getTickCount(); }
+    inline bool oversamplerInPath (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isOversamplerInPath(); }
+    inline bool switchPending (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isPending(); }
+    inline int switchTick (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).getTickCount(); }
     inline size_t oversamplingFactor (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getOversamplingFactor(); }
-    inline float chainLatency (const VelorinaAudioProcessor& p)          { return ProcessorInternals::chain (p).getLatencyInSamples(); }
+    inline float chainLatency (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getLatencyInSamples(); }
     inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
-    inline int preparedBlockSize (const VelorinaAudioProcessor& p)     { return ProcessorInternals::preparedBlockSize (p); }
+    inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }
 
     inline const SignalChain::Filter& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
     {

@@ -50,7 +50,11 @@ namespace
         return static_cast<float> (outputGain * (2.0 * w / drive + u * (1.0f - mix)));
     }
 
-    enum class Precision { stated, closedForm };
+    enum class Precision
+    {
+        stated,
+        closedForm
+    };
 
     // The chain at the base rate, built from its description: JUCE's shelf filters (so the
     // comparison is not dominated by the filters' extreme sensitivity to last-bit differences)
@@ -121,22 +125,22 @@ namespace
     }
 
     const Controls controlTable[] {
-        { 0.0f,  1.0f,  0.0f,   0.0f,  false, 1.0f },
-        { 0.0f,  1.0f,  100.0f, -2.5f, false, 1.0f },
-        { 6.0f,  5.0f,  100.0f, 0.0f,  true,  1.0f },
+        { 0.0f, 1.0f, 0.0f, 0.0f, false, 1.0f },
+        { 0.0f, 1.0f, 100.0f, -2.5f, false, 1.0f },
+        { 6.0f, 5.0f, 100.0f, 0.0f, true, 1.0f },
         { -12.0f, 10.0f, 100.0f, 12.0f, true, 1.0f },
-        { 12.0f, 10.0f, 50.0f,  -12.0f, false, 1.0f },
-        { 3.3f,  2.7f,  37.0f,  1.1f,  true,  0.1f },
-        { -4.0f, 7.5f,  80.0f,  -6.0f, true,  3.7f },
-        { 12.0f, 3.0f,  100.0f, 0.0f,  false, 10.0f },
+        { 12.0f, 10.0f, 50.0f, -12.0f, false, 1.0f },
+        { 3.3f, 2.7f, 37.0f, 1.1f, true, 0.1f },
+        { -4.0f, 7.5f, 80.0f, -6.0f, true, 3.7f },
+        { 12.0f, 3.0f, 100.0f, 0.0f, false, 10.0f },
     };
 }
 
 juce::String describe (double sampleRate, const Controls& c)
 {
     return juce::String (sampleRate) + " Hz, input " + juce::String (c.inputDb) + ", drive " + juce::String (c.drive)
-         + ", intensity " + juce::String (c.intensity) + ", output " + juce::String (c.outputDb)
-         + (c.compensation ? ", compensated" : "") + ", colour " + juce::String (c.colour);
+        + ", intensity " + juce::String (c.intensity) + ", output " + juce::String (c.outputDb)
+        + (c.compensation ? ", compensated" : "") + ", colour " + juce::String (c.colour);
 }
 
 TEST (SignalChain, BaseRateRenderAgreesWithTheChainBuiltFromItsDescription)
@@ -271,8 +275,7 @@ TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
 {
     // A 9 kHz sine driven hard makes its 3rd harmonic at 27 kHz, above the 24 kHz Nyquist limit:
     // at the base rate it folds back to 21 kHz, oversampled it is filtered away.
-    auto aliasAt21kHz = [] (float choice)
-    {
+    auto aliasAt21kHz = [] (float choice) {
         VelorinaAudioProcessor processor;
         prepareWithChoice (processor, 48000.0, 512, choice);
         setParameter (processor, ParameterIDs::intensity, 100.0f);

@@ -18,9 +18,9 @@ namespace Panel
         const juce::Colour wordMarkGreen (58, 128, 52);
         const juce::Colour tileLight (226, 228, 225), tileDark (204, 207, 203);
 
-        constexpr float bedMargin = 7.0f;                                    // pale bed around a button's key
+        constexpr float bedMargin = 7.0f;   // pale bed around a button's key
         constexpr float selectorBedRight = oversamplingBox.centreX + oversamplingBox.width * 0.5f + 5.0f;
-        constexpr float sectionGrooves[] { 288.0f, 464.0f, 676.5f };         // between the strip's four sections
+        constexpr float sectionGrooves[] { 288.0f, 464.0f, 676.5f };   // between the strip's four sections
 
         constexpr float captionCapHeight = 13.0f;
         constexpr float captionKerning = 0.14f;
@@ -73,11 +73,11 @@ namespace Panel
 
             // Bevel: the upper edges catch the light, the lower ones turn away from it.
             const auto inner = Canvas::grownHexagon (tile.centre, tile.width, tile.height, -1.2f);
-            const auto strokeHalf = [&] (float halfTop, juce::Colour colour)
-            {
+            const auto strokeHalf = [&] (float halfTop, juce::Colour colour) {
                 juce::Graphics::ScopedSaveState state (g);
                 g.reduceClipRegion (juce::Rectangle<float> (tile.centre.x - tile.width, halfTop, tile.width * 2.0f,
-                                                            tile.height * 0.5f + 2.0f).toNearestInt());
+                                                            tile.height * 0.5f + 2.0f)
+                                        .toNearestInt());
                 g.setColour (colour);
                 g.strokePath (inner, juce::PathStrokeType (1.3f));
             };

@@ -29,8 +29,10 @@ namespace ColourFilters
         return juce::jmin (highestCorner, juce::jmax (lowest, cornerAtUnitColour * colour));
     }
 
+    // clang-format off
     inline std::array<float, 6> preHighShelf (double sampleRate, float corner)   { return Design::makeHighShelf (sampleRate, corner, shelfQ, liftGain); }
     inline std::array<float, 6> preLowShelf (double sampleRate, float corner)    { return Design::makeLowShelf (sampleRate, corner, shelfQ, cutGain); }
     inline std::array<float, 6> postHighShelf (double sampleRate, float corner)  { return Design::makeHighShelf (sampleRate, corner, shelfQ, cutGain); }
     inline std::array<float, 6> postLowShelf (double sampleRate, float corner)   { return Design::makeLowShelf (sampleRate, corner, shelfQ, liftGain); }
+    // clang-format on
 }

@@ -17,7 +17,7 @@ public:
     // Replaces the buffer's samples by the ones recorded delayInSamples earlier.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    int getDelayInSamples() const noexcept  { return delay; }
+    int getDelayInSamples() const noexcept { return delay; }
 
 private:
     // Calls visit (sample, stored) for every sample of every channel with the ring-buffer slot

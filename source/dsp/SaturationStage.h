@@ -68,14 +68,14 @@ public:
         }
     }
 
-    float getInputGain() const noexcept   { return inputGain; }
-    float getMix() const noexcept         { return mix; }
-    float getOutputGain() const noexcept  { return outputGain; }
+    float getInputGain() const noexcept { return inputGain; }
+    float getMix() const noexcept { return mix; }
+    float getOutputGain() const noexcept { return outputGain; }
 
 private:
-    float trim (float x) const noexcept   { return inputGain * x; }
+    float trim (float x) const noexcept { return inputGain * x; }
 
-    float drive (float u) const noexcept  { return static_cast<float> (driveFactor * static_cast<double> (u)); }
+    float drive (float u) const noexcept { return static_cast<float> (driveFactor * static_cast<double> (u)); }
 
     float blend (float curveValue, float u) const noexcept
     {

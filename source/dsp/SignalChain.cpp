@@ -128,10 +128,10 @@ const SignalChain::Filter& SignalChain::getShelf (Shelf shelf) const noexcept
 {
     switch (shelf)
     {
-        case Shelf::preHigh:  return preHighShelf;
-        case Shelf::preLow:   return preLowShelf;
+        case Shelf::preHigh: return preHighShelf;
+        case Shelf::preLow: return preLowShelf;
         case Shelf::postHigh: return postHighShelf;
-        case Shelf::postLow:  break;
+        case Shelf::postLow: break;
     }
 
     return postLowShelf;

@@ -13,7 +13,13 @@ public:
     using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
                                                   juce::dsp::IIR::Coefficients<float>>;
 
-    enum class Shelf { preHigh, preLow, postHigh, postLow };
+    enum class Shelf
+    {
+        preHigh,
+        preLow,
+        postHigh,
+        postLow
+    };
 
     SignalChain();
 

@@ -48,8 +48,8 @@ public:
         publishedRight.store (right.getCurrentValue(), std::memory_order_relaxed);
     }
 
-    float getPublishedLeftDb() const noexcept   { return publishedLeft.load (std::memory_order_relaxed); }
-    float getPublishedRightDb() const noexcept  { return publishedRight.load (std::memory_order_relaxed); }
+    float getPublishedLeftDb() const noexcept { return publishedLeft.load (std::memory_order_relaxed); }
+    float getPublishedRightDb() const noexcept { return publishedRight.load (std::memory_order_relaxed); }
 
 private:
     const double fallSeconds;

@@ -21,7 +21,7 @@ int FilmstripLookAndFeel::frameIndex (const juce::Slider& slider) const
     const auto frameSize = strip.getWidth();
     const auto frameCount = strip.getHeight() / frameSize;
     const auto proportion = (slider.getValue() - slider.getMinimum())
-                          / (slider.getMaximum() - slider.getMinimum());
+        / (slider.getMaximum() - slider.getMinimum());
 
     return (int) std::ceil ((double) (frameCount - 1) * proportion);
 }

@@ -6,7 +6,7 @@
 // top to bottom, the frame count being the strip's height over its width. The pointer's angle comes
 // from the artwork, not from the slider's rotary parameters. Without a strip (an image that failed
 // to load) it writes "No Image" in the fallback colour instead.
-class FilmstripLookAndFeel  : public juce::LookAndFeel_V4
+class FilmstripLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     FilmstripLookAndFeel (juce::Image filmstrip, juce::Colour fallbackTextColour);

@@ -35,7 +35,7 @@ void PanelScene::draw (juce::Graphics& g, int newWidth, int newHeight, const Tub
     if (! reach.isEmpty())
         g.drawImageTransformed (scene.getClippedImage (reach),
                                 juce::AffineTransform::translation ((float) reach.getX(), (float) reach.getY())
-                                                      .scaled (1.0f / pixelScale));
+                                    .scaled (1.0f / pixelScale));
 }
 
 void PanelScene::build (const Tubes& tubes)

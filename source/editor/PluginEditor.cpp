@@ -98,10 +98,16 @@ namespace
     }
 
     template <typename Value>
-    Value load (const std::atomic<Value>& member) noexcept   { return member.load (std::memory_order_relaxed); }
+    Value load (const std::atomic<Value>& member) noexcept
+    {
+        return member.load (std::memory_order_relaxed);
+    }
 
     template <typename Value>
-    void store (std::atomic<Value>& member, Value value) noexcept   { member.store (value, std::memory_order_relaxed); }
+    void store (std::atomic<Value>& member, Value value) noexcept
+    {
+        member.store (value, std::memory_order_relaxed);
+    }
 }
 
 //==============================================================================
@@ -131,15 +137,15 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     makeToggle (infoButton, this);
     setFaces (infoButton, infoImage, 1.0f, juce::Colours::black,
-                          infoImage, 1.0f, juce::Colours::white,
-                          infoImage, 1.0f, juce::Colours::white);
+              infoImage, 1.0f, juce::Colours::white,
+              infoImage, 1.0f, juce::Colours::white);
     addAndMakeVisible (infoButton);
 
     logoButton.setTooltip ("Get more info here");
     makeToggle (logoButton, this);
     setFaces (logoButton, logoImage, 1.0f, darkGrey,
-                          logoImage, 1.0f, juce::Colours::white,
-                          logoImage, 1.0f, juce::Colours::white);
+              logoImage, 1.0f, juce::Colours::white,
+              logoImage, 1.0f, juce::Colours::white);
     addAndMakeVisible (logoButton);
 
     makeRotary (clipLed, ledLookAndFeel, clipLedMinimumDb, clipLedMaximumDb, clipLedStepDb);
@@ -150,8 +156,8 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     makeToggle (autoGainButton, this);
     setFaces (autoGainButton, offImage, 1.0f, juce::Colours::white,
-                              {},       1.0f, juce::Colours::white,
-                              onImage,  1.0f, juce::Colours::white);
+              {}, 1.0f, juce::Colours::white,
+              onImage, 1.0f, juce::Colours::white);
     addAndMakeVisible (autoGainButton);
     autoGainButton.setTooltip ("Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied");
 
@@ -165,8 +171,8 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     makeToggle (oversamplingButton, this);
     setFaces (oversamplingButton, offImage, 0.0f, juce::Colours::transparentWhite,
-                                  offImage, 0.0f, juce::Colours::transparentWhite,
-                                  offImage, 1.0f, juce::Colours::white);
+              offImage, 0.0f, juce::Colours::transparentWhite,
+              offImage, 1.0f, juce::Colours::white);
     addAndMakeVisible (oversamplingButton);
 
     setUpOversamplingBox();
@@ -193,11 +199,11 @@ void VelorinaAudioProcessorEditor::setUpKnobs()
     };
 
     const KnobSettings knobs[] {
-        { inputKnob,      ParameterIDs::input,      "Adjusts the input gain before saturation" },
+        { inputKnob, ParameterIDs::input, "Adjusts the input gain before saturation" },
         { saturationKnob, ParameterIDs::saturation, "Sets the amount of saturation" },
-        { intensityKnob,  ParameterIDs::intensity,  "Sets dry/wet amount." },
-        { outputKnob,     ParameterIDs::output,     "Sets the out signals gain" },
-        { colorKnob,      ParameterIDs::color,      "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { intensityKnob, ParameterIDs::intensity, "Sets dry/wet amount." },
+        { outputKnob, ParameterIDs::output, "Sets the out signals gain" },
+        { colorKnob, ParameterIDs::color, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
     };
 
     for (const auto& settings : knobs)
@@ -222,8 +228,8 @@ void VelorinaAudioProcessorEditor::setUpStarButtons()
     {
         makeToggle (*stars[i], this);
         setFaces (*stars[i], hexagonImage, 1.0f, juce::Colours::lightgrey,
-                             hexagonImage, 1.0f, juce::Colours::white,
-                             hexagonImage, 1.0f, juce::Colours::white);
+                  hexagonImage, 1.0f, juce::Colours::white,
+                  hexagonImage, 1.0f, juce::Colours::white);
         stars[i]->setTooltip (names[i]);
         addAndMakeVisible (stars[i]);
     }
@@ -265,12 +271,12 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     auto& parameters = audioProcessor.parameters;
 
-    inputAttachment      = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
+    inputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
     saturationAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::saturation, saturationKnob);
-    intensityAttachment  = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
-    outputAttachment     = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
-    colorAttachment      = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
-    autoGainAttachment   = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+    intensityAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
+    outputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
+    colorAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
+    autoGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         parameters, ParameterIDs::gainCompensation, autoGainButton);
 
     for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
@@ -316,22 +322,22 @@ void VelorinaAudioProcessorEditor::resized()
     };
 
     const Row rows[] {
-        { inputKnobEntry,          PanelLayout::inputKnob,          inputKnob },
-        { colorKnobEntry,          PanelLayout::colorKnob,          colorKnob },
+        { inputKnobEntry, PanelLayout::inputKnob, inputKnob },
+        { colorKnobEntry, PanelLayout::colorKnob, colorKnob },
         { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
-        { autoGainButtonEntry,     PanelLayout::autoGainButton,     autoGainButton },
-        { saturationKnobEntry,     PanelLayout::saturationKnob,     saturationKnob },
-        { intensityKnobEntry,      PanelLayout::intensityKnob,      intensityKnob },
-        { outputKnobEntry,         PanelLayout::outputKnob,         outputKnob },
-        { infoButtonEntry,         PanelLayout::infoButton,         infoButton },
-        { logoButtonEntry,         PanelLayout::logoButton,         logoButton },
-        { clipLedEntry,            PanelLayout::clipLed,            clipLed },
-        { tavrelButtonEntry,       PanelLayout::starButtons[0],     tavrelButton },
-        { oskineButtonEntry,       PanelLayout::starButtons[1],     oskineButton },
-        { mirelButtonEntry,        PanelLayout::starButtons[2],     mirelButton },
-        { pellatraButtonEntry,     PanelLayout::starButtons[3],     pellatraButton },
-        { dervanButtonEntry,       PanelLayout::starButtons[4],     dervanButton },
-        { oversamplingBoxEntry,    PanelLayout::oversamplingBox,    oversamplingBox },
+        { autoGainButtonEntry, PanelLayout::autoGainButton, autoGainButton },
+        { saturationKnobEntry, PanelLayout::saturationKnob, saturationKnob },
+        { intensityKnobEntry, PanelLayout::intensityKnob, intensityKnob },
+        { outputKnobEntry, PanelLayout::outputKnob, outputKnob },
+        { infoButtonEntry, PanelLayout::infoButton, infoButton },
+        { logoButtonEntry, PanelLayout::logoButton, logoButton },
+        { clipLedEntry, PanelLayout::clipLed, clipLed },
+        { tavrelButtonEntry, PanelLayout::starButtons[0], tavrelButton },
+        { oskineButtonEntry, PanelLayout::starButtons[1], oskineButton },
+        { mirelButtonEntry, PanelLayout::starButtons[2], mirelButton },
+        { pellatraButtonEntry, PanelLayout::starButtons[3], pellatraButton },
+        { dervanButtonEntry, PanelLayout::starButtons[4], dervanButton },
+        { oversamplingBoxEntry, PanelLayout::oversamplingBox, oversamplingBox },
     };
 
     for (const auto& row : rows)
@@ -453,9 +459,9 @@ juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const
     const auto width = (float) getWidth(), height = (float) getHeight();
 
     return scaleToWindow (PanelLayout::quoteText, width, height, maxWidth, maxHeight)
-               .getUnion (scaleToWindow (PanelLayout::attributionText, width, height, maxWidth, maxHeight))
-               .getSmallestIntegerContainer()
-               .expanded (glyphMargin);
+        .getUnion (scaleToWindow (PanelLayout::attributionText, width, height, maxWidth, maxHeight))
+        .getSmallestIntegerContainer()
+        .expanded (glyphMargin);
 }
 
 //==============================================================================
@@ -519,8 +525,8 @@ void VelorinaAudioProcessorEditor::showOversamplingFace()
 
     const auto& face = *faces[id - 1];
     setFaces (oversamplingButton, face, 1.0f, darkGrey,
-                                  face, 1.0f, juce::Colours::white,
-                                  face, 1.0f, juce::Colours::white);
+              face, 1.0f, juce::Colours::white,
+              face, 1.0f, juce::Colours::white);
     oversamplingButton.setToggleState (true, juce::sendNotification);
 }
 

@@ -14,10 +14,10 @@
 // The plug-in's window: a raster front panel with five filmstrip knobs, a clip LED, buttons and
 // the oversampling selector, laid out in the panel's 900 x 1573 design space and scaled to the
 // window. A 41 ms timer brings the processor's levels to the tubes and the LED.
-class VelorinaAudioProcessorEditor  : public juce::AudioProcessorEditor,
-                                      public juce::Slider::Listener,
-                                      public juce::Button::Listener,
-                                      public juce::Timer
+class VelorinaAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::Slider::Listener,
+                                     public juce::Button::Listener,
+                                     public juce::Timer
 {
 public:
     explicit VelorinaAudioProcessorEditor (VelorinaAudioProcessor& p);
@@ -36,11 +36,27 @@ public:
     // The entries of placements, by what they hold; 1 to 3 hold nothing.
     enum PlacementEntry
     {
-        logoButtonEntry = 0, versionTextEntry = 4, clipLedEntry = 5, leftTubeEntry = 6, rightTubeEntry = 7,
-        inputKnobEntry = 8, colorKnobEntry = 9, saturationKnobEntry = 10, intensityKnobEntry = 11, outputKnobEntry = 12,
-        oversamplingButtonEntry = 13, autoGainButtonEntry = 14,
-        tavrelButtonEntry = 15, oskineButtonEntry = 16, mirelButtonEntry = 17, pellatraButtonEntry = 18, dervanButtonEntry = 19,
-        infoButtonEntry = 20, quoteTextEntry = 21, attributionTextEntry = 22, oversamplingBoxEntry = 23
+        logoButtonEntry = 0,
+        versionTextEntry = 4,
+        clipLedEntry = 5,
+        leftTubeEntry = 6,
+        rightTubeEntry = 7,
+        inputKnobEntry = 8,
+        colorKnobEntry = 9,
+        saturationKnobEntry = 10,
+        intensityKnobEntry = 11,
+        outputKnobEntry = 12,
+        oversamplingButtonEntry = 13,
+        autoGainButtonEntry = 14,
+        tavrelButtonEntry = 15,
+        oskineButtonEntry = 16,
+        mirelButtonEntry = 17,
+        pellatraButtonEntry = 18,
+        dervanButtonEntry = 19,
+        infoButtonEntry = 20,
+        quoteTextEntry = 21,
+        attributionTextEntry = 22,
+        oversamplingBoxEntry = 23
     };
 
     static constexpr int numPlacements = 24;
@@ -92,8 +108,8 @@ public:
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, saturationAttachment,
-                                                                          intensityAttachment, outputAttachment,
-                                                                          colorAttachment;
+        intensityAttachment, outputAttachment,
+        colorAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
 
 private:

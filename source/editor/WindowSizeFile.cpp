@@ -48,7 +48,7 @@ namespace WindowSizeFile
         juce::MemoryBlock contents;
 
         if (! file.loadFileAsData (contents)
-             || ! SafeXmlText::isSafeToParse (static_cast<const char*> (contents.getData()), contents.getSize()))
+            || ! SafeXmlText::isSafeToParse (static_cast<const char*> (contents.getData()), contents.getSize()))
             return;
 
         const auto root = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
@@ -88,6 +88,6 @@ namespace WindowSizeFile
             return false;
 
         return std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0
-               || temporary.overwriteTargetFileWithTemporary();
+            || temporary.overwriteTargetFileWithTemporary();
     }
 }

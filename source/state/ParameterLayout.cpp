@@ -14,8 +14,7 @@ namespace
 
     juce::AudioParameterFloatAttributes textWithDecimalsAndUnit (int decimals, const juce::String& unit)
     {
-        return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([decimals, unit] (float value, int maximumLength)
-        {
+        return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([decimals, unit] (float value, int maximumLength) {
             // Adding 0 turns a negative zero into "0.0" rather than "-0.0".
             auto text = juce::String (value + 0.0f, decimals);
             return withLength (unit.isEmpty() ? text : text + " " + unit, maximumLength);
@@ -40,11 +39,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelorinaAudioProcessor::crea
                                                              "oversamplingrate",
                                                              juce::NormalisableRange<float> (1.0f, 4.0f, 0.01f), 1.0f));
 
-    layout.add (makeControl (ParameterIDs::input,      "Input",      -12.0f, 12.0f,  0.1f, 0.0f, textWithDecimalsAndUnit (1, "dB")),
-                makeControl (ParameterIDs::saturation, "Saturation",   1.0f, 10.0f,  0.1f, 1.0f, textWithDecimalsAndUnit (1, {})),
-                makeControl (ParameterIDs::intensity,  "Intensity",    0.0f, 100.0f, 1.0f, 0.0f, textWithDecimalsAndUnit (0, "%")),
-                makeControl (ParameterIDs::output,     "Output",     -12.0f, 12.0f,  0.1f, 0.0f, textWithDecimalsAndUnit (1, "dB")),
-                makeControl (ParameterIDs::color,      "Color",        0.1f, 10.0f,  0.1f, 1.0f, textWithDecimalsAndUnit (1, {})));
+    layout.add (makeControl (ParameterIDs::input, "Input", -12.0f, 12.0f, 0.1f, 0.0f, textWithDecimalsAndUnit (1, "dB")),
+                makeControl (ParameterIDs::saturation, "Saturation", 1.0f, 10.0f, 0.1f, 1.0f, textWithDecimalsAndUnit (1, {})),
+                makeControl (ParameterIDs::intensity, "Intensity", 0.0f, 100.0f, 1.0f, 0.0f, textWithDecimalsAndUnit (0, "%")),
+                makeControl (ParameterIDs::output, "Output", -12.0f, 12.0f, 0.1f, 0.0f, textWithDecimalsAndUnit (1, "dB")),
+                makeControl (ParameterIDs::color, "Color", 0.1f, 10.0f, 0.1f, 1.0f, textWithDecimalsAndUnit (1, {})));
 
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::gainCompensation, controlVersionHint },
                                                             "Auto Gain", false));

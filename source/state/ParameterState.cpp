@@ -89,7 +89,12 @@ namespace ParameterState
         //
         // One pass finds each parameter's entries in document order, so a document of any size
         // costs linear time.
-        struct Entries { juce::RangedAudioParameter* parameter; const juce::XmlElement* first; int count; };
+        struct Entries
+        {
+            juce::RangedAudioParameter* parameter;
+            const juce::XmlElement* first;
+            int count;
+        };
         std::vector<Entries> entries;
 
         for (auto* stored : xml->getChildWithTagNameIterator (paramType.toString()))

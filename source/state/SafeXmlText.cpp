@@ -38,7 +38,7 @@ namespace SafeXmlText
                     || c == '_' || c == '-' || c == ':' || c == '.';
             }
 
-            static bool isSpace (char c) noexcept   { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+            static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
             bool startsWith (const char* prefix) const noexcept
             {
@@ -95,8 +95,7 @@ namespace SafeXmlText
                 const auto hex = skip ("x");
                 const auto* digitsStart = text;
 
-                while (text < end && ((*text >= '0' && *text <= '9')
-                                       || (hex && ((*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F')))))
+                while (text < end && ((*text >= '0' && *text <= '9') || (hex && ((*text >= 'a' && *text <= 'f') || (*text >= 'A' && *text <= 'F')))))
                     ++text;
 
                 return text > digitsStart && text - digitsStart <= 8 && skip (";");
@@ -179,7 +178,7 @@ namespace SafeXmlText
                 size_t closingNameLength;
 
                 if (! readName (closingName, closingNameLength) || closingNameLength != nameLength
-                     || std::memcmp (closingName, name, nameLength) != 0)
+                    || std::memcmp (closingName, name, nameLength) != 0)
                     return false;
 
                 skipSpace();

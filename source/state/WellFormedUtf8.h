@@ -18,12 +18,18 @@ namespace WellFormedUtf8
             const auto lead = bytes[i++];
             size_t continuations = 0;
 
-            if (lead < 0x80)        continuations = 0;
-            else if (lead < 0xc2)   return false;   // a stray continuation byte, or an overlong lead
-            else if (lead < 0xe0)   continuations = 1;
-            else if (lead < 0xf0)   continuations = 2;
-            else if (lead < 0xf5)   continuations = 3;
-            else                    return false;
+            if (lead < 0x80)
+                continuations = 0;
+            else if (lead < 0xc2)
+                return false;   // a stray continuation byte, or an overlong lead
+            else if (lead < 0xe0)
+                continuations = 1;
+            else if (lead < 0xf0)
+                continuations = 2;
+            else if (lead < 0xf5)
+                continuations = 3;
+            else
+                return false;
 
             if (continuations > numBytes - i)
                 return false;

@@ -35,7 +35,7 @@ namespace
         double allFour (double frequency) const
         {
             return magnitude (Shelf::preHigh, frequency) * magnitude (Shelf::preLow, frequency)
-                 * magnitude (Shelf::postHigh, frequency) * magnitude (Shelf::postLow, frequency);
+                * magnitude (Shelf::postHigh, frequency) * magnitude (Shelf::postLow, frequency);
         }
 
         double phaseOfAllFour (double frequency) const
@@ -70,12 +70,16 @@ namespace
 
 TEST (ColourFilters, CoefficientsAt48kHz)
 {
-    struct Row { const char* name; std::array<double, 5> expected; };
+    struct Row
+    {
+        const char* name;
+        std::array<double, 5> expected;
+    };
     const Row table[] {
-        { "preHighShelf",  { 1.484536, -2.831814, 1.35045,  -1.887347, 0.890519 } },
-        { "preLowShelf",   { 0.982387, -1.880112, 0.899548, -1.8792,    0.882848 } },
+        { "preHighShelf", { 1.484536, -2.831814, 1.35045, -1.887347, 0.890519 } },
+        { "preLowShelf", { 0.982387, -1.880112, 0.899548, -1.8792, 0.882848 } },
         { "postHighShelf", { 0.508964, -0.956445, 0.449338, -1.913819, 0.915676 } },
-        { "postLowShelf",  { 1.010417, -1.907007, 0.899796, -1.907541, 0.909678 } },
+        { "postLowShelf", { 1.010417, -1.907007, 0.899796, -1.907541, 0.909678 } },
     };
 
     const DesignedFilters filters (48000.0);
@@ -92,9 +96,11 @@ TEST (ColourFilters, CoefficientsAt48kHz)
 
 TEST (ColourFilters, EmphasisPairResponseAndItsMirror)
 {
+    // clang-format off
     struct Row { double frequency, emphasisDb; };
     const Row table[] { { 1.0, -6.02 }, { 20.0, -6.00 }, { 100.0, -5.45 }, { 200.0, -4.10 }, { 400.0, -1.25 },
                         { 800.0, 1.60 }, { 1600.0, 2.96 }, { 6400.0, 3.49 }, { 20000.0, 3.52 } };
+    // clang-format on
 
     for (auto sampleRate : { 44100.0, 48000.0 })
     {
@@ -114,9 +120,11 @@ TEST (ColourFilters, AllFourInSeriesAreAFlatZeroPhaseThreeQuarters)
 {
     // Single-precision coefficients meet 2e-4 at 44.1 and 48 kHz; at higher rates the poles sit
     // closer to z = 1 and the deviation near 0 Hz grows towards 1e-3.
+    // clang-format off
     struct Row { double sampleRate, tolerance; };
     const Row table[] { { 44100.0, 2.0e-4 }, { 48000.0, 2.0e-4 }, { 88200.0, 1.0e-3 }, { 96000.0, 1.0e-3 },
                         { 176400.0, 1.0e-3 }, { 192000.0, 1.0e-3 } };
+    // clang-format on
 
     for (const auto& row : table)
     {
@@ -136,9 +144,11 @@ TEST (ColourFilters, ColourMovesTheCornerAndKeepsTheInverse)
     // The emphasis pair reads -1.25 dB at its corner, 400 Hz x colour; the pairs stay inverse.
     // At the lowest corners the single-precision poles sit so close to z = 1 that the response far
     // below the corner drifts by a few hundredths of a dB.
+    // clang-format off
     struct Row { float colour; double corner, flatTolerance, shelfToleranceDb; };
     const Row table[] { { 0.1f, 40.0, 5.0e-3, 0.2 }, { 0.5f, 200.0, 5.0e-4, 0.05 }, { 2.0f, 800.0, 2.0e-4, 0.05 },
                         { 4.0f, 1600.0, 2.0e-4, 0.05 }, { 10.0f, 4000.0, 2.0e-4, 0.05 } };
+    // clang-format on
 
     for (const auto& row : table)
     {
@@ -155,9 +165,11 @@ TEST (ColourFilters, ColourMovesTheCornerAndKeepsTheInverse)
 
 TEST (ColourFilters, TheCornerStaysBetween20HzAndJustBelowNyquist)
 {
+    // clang-format off
     struct Row { float colour; double sampleRate; float corner; };
     const Row table[] { { 1.0f, 48000.0, 400.0f }, { 0.1f, 48000.0, 40.0f }, { 0.01f, 48000.0, 20.0f },
                         { 10.0f, 48000.0, 4000.0f }, { 10.0f, 8000.0, 3600.0f }, { 100.0f, 44100.0, 19845.0f } };
+    // clang-format on
 
     for (const auto& row : table)
         EXPECT_EQ (ColourFilters::cornerFrequency (row.colour, row.sampleRate), row.corner)

@@ -18,14 +18,21 @@ namespace
 
 TEST (GainStaging, GainsFollowTheirDecibelValues)
 {
-    struct Row { float inputDb; double drive; float intensity, outputDb; bool compensation; double inputGain, outputGain; };
+    struct Row
+    {
+        float inputDb;
+        double drive;
+        float intensity, outputDb;
+        bool compensation;
+        double inputGain, outputGain;
+    };
     const Row table[] {
-        { 12.0f,  1.0,  0.0f,   0.0f,   false, 3.9811, 1.3335 },
-        { -12.0f, 1.0,  0.0f,   0.0f,   false, 0.2512, 1.3335 },
-        { 0.0f,   1.0,  0.0f,   -12.0f, false, 1.0,    0.3350 },
-        { 0.0f,   1.0,  0.0f,   12.0f,  false, 1.0,    5.3088 },
-        { 0.0f,   10.0, 100.0f, 0.0f,   true,  1.0,    3.7584 },
-        { 0.0f,   10.0, 100.0f, 0.0f,   false, 1.0,    1.3335 },
+        { 12.0f, 1.0, 0.0f, 0.0f, false, 3.9811, 1.3335 },
+        { -12.0f, 1.0, 0.0f, 0.0f, false, 0.2512, 1.3335 },
+        { 0.0f, 1.0, 0.0f, -12.0f, false, 1.0, 0.3350 },
+        { 0.0f, 1.0, 0.0f, 12.0f, false, 1.0, 5.3088 },
+        { 0.0f, 10.0, 100.0f, 0.0f, true, 1.0, 3.7584 },
+        { 0.0f, 10.0, 100.0f, 0.0f, false, 1.0, 1.3335 },
     };
 
     for (const auto& row : table)
@@ -39,10 +46,21 @@ TEST (GainStaging, GainsFollowTheirDecibelValues)
 
 TEST (GainStaging, CompensationAddsDriveMinusOneTimesTheBlendInDecibels)
 {
-    struct Row { double drive; float intensity; double compensationDb; };
+    struct Row
+    {
+        double drive;
+        float intensity;
+        double compensationDb;
+    };
     const Row table[] {
-        { 1.0, 100.0f, 0.0 }, { 2.0, 100.0f, 1.0 }, { 5.5, 100.0f, 4.5 }, { 10.0, 100.0f, 9.0 },
-        { 1.0, 50.0f, 0.0 },  { 2.0, 50.0f, 0.5 },  { 5.5, 50.0f, 2.25 }, { 10.0, 50.0f, 4.5 },
+        { 1.0, 100.0f, 0.0 },
+        { 2.0, 100.0f, 1.0 },
+        { 5.5, 100.0f, 4.5 },
+        { 10.0, 100.0f, 9.0 },
+        { 1.0, 50.0f, 0.0 },
+        { 2.0, 50.0f, 0.5 },
+        { 5.5, 50.0f, 2.25 },
+        { 10.0, 50.0f, 4.5 },
         { 10.0, 0.0f, 0.0 },
     };
 

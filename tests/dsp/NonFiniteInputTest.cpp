@@ -19,11 +19,11 @@ namespace
     };
 
     const HostileBlock hostileBlocks[] {
-        { "NaN block",          std::numeric_limits<float>::quiet_NaN(), true },
-        { "+inf block",         std::numeric_limits<float>::infinity(),  true },
-        { "-inf block",        -std::numeric_limits<float>::infinity(),  true },
-        { "one NaN sample",     std::numeric_limits<float>::quiet_NaN(), false },
-        { "one +inf sample",    std::numeric_limits<float>::infinity(),  false },
+        { "NaN block", std::numeric_limits<float>::quiet_NaN(), true },
+        { "+inf block", std::numeric_limits<float>::infinity(), true },
+        { "-inf block", -std::numeric_limits<float>::infinity(), true },
+        { "one NaN sample", std::numeric_limits<float>::quiet_NaN(), false },
+        { "one +inf sample", std::numeric_limits<float>::infinity(), false },
     };
 
     bool isFinite (const juce::AudioBuffer<float>& buffer)

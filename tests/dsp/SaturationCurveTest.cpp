@@ -33,11 +33,14 @@ namespace
 
 TEST (SaturationCurve, MatchesTheTableOfLevelsCeilingsAndKnees)
 {
-    struct Row { double drive, wetAtOne, wetAtOneDb, ceiling, kneeDbfs; };
+    struct Row
+    {
+        double drive, wetAtOne, wetAtOneDb, ceiling, kneeDbfs;
+    };
     const Row table[] {
-        { 1.0,  1.0000, 0.00,   2.0000, -3.96 },
-        { 2.0,  0.7048, -3.04,  1.0000, -9.98 },
-        { 5.0,  0.3497, -9.13,  0.4000, -17.94 },
+        { 1.0, 1.0000, 0.00, 2.0000, -3.96 },
+        { 2.0, 0.7048, -3.04, 1.0000, -9.98 },
+        { 5.0, 0.3497, -9.13, 0.4000, -17.94 },
         { 10.0, 0.1873, -14.55, 0.2000, -23.96 },
     };
 
@@ -90,8 +93,7 @@ TEST (SaturationCurve, FedOneSineItAddsOnlyOddHarmonics)
     for (int i = 0; i < period * cycles; ++i)
         samples.push_back (curve.processSample (0.8f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * i / period))));
 
-    auto harmonic = [&] (int k)
-    {
+    auto harmonic = [&] (int k) {
         double re = 0.0, im = 0.0;
         for (size_t i = 0; i < samples.size(); ++i)
         {

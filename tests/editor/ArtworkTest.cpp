@@ -8,7 +8,7 @@ namespace
     struct MeanColour
     {
         double red = 0.0, green = 0.0, blue = 0.0;
-        double luminance() const  { return 0.2126 * red + 0.7152 * green + 0.0722 * blue; }
+        double luminance() const { return 0.2126 * red + 0.7152 * green + 0.0722 * blue; }
     };
 
     MeanColour meanColour (const juce::Image& image, juce::Rectangle<int> area)
@@ -29,37 +29,49 @@ namespace
         return { mean.red / count, mean.green / count, mean.blue / count };
     }
 
-    int alphaAt (const juce::Image& image, int x, int y)  { return image.getPixelAt (x, y).getAlpha(); }
+    int alphaAt (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getAlpha(); }
 
-    juce::Image tubeFrame (int index)  { return Artwork::load (Artwork::tubeFrame (index)); }
+    juce::Image tubeFrame (int index) { return Artwork::load (Artwork::tubeFrame (index)); }
 
     // The panel's windows: centre and bounding width and height.
-    struct Window { int centreX, centreY, width, height; };
+    struct Window
+    {
+        int centreX, centreY, width, height;
+    };
     const Window windows[] {
+        // clang-format off
         { 781, 345, 51, 45 }, { 674, 392, 133, 116 }, { 792, 440, 78, 69 }, { 709, 487, 52, 46 },
         { 638, 511, 78, 69 }, { 780, 523, 78, 69 }, { 709, 594, 106, 93 }, { 620, 606, 52, 45 },
         { 211, 689, 106, 93 }, { 341, 713, 140, 123 }, { 246, 819, 106, 92 }, { 342, 867, 79, 69 },
         { 187, 915, 78, 69 }, { 318, 962, 107, 93 }
+        // clang-format on
     };
 
     juce::Rectangle<int> boundingBox (const Window& w)
     {
         return juce::Rectangle<float> ((float) w.width, (float) w.height)
-                   .withCentre ({ (float) w.centreX, (float) w.centreY })
-                   .getSmallestIntegerContainer();
+            .withCentre ({ (float) w.centreX, (float) w.centreY })
+            .getSmallestIntegerContainer();
     }
 }
 
 TEST (Artwork, EveryImageDecodesAtItsSize)
 {
-    struct Case { const char* name; Artwork::Resource resource; int width, height; };
+    struct Case
+    {
+        const char* name;
+        Artwork::Resource resource;
+        int width, height;
+    };
     std::vector<Case> cases {
+        // clang-format off
         { "panel", Artwork::panel(), 900, 1573 }, { "logo", Artwork::logo(), 100, 100 },
         { "off", Artwork::off(), 200, 200 },      { "on", Artwork::on(), 200, 200 },
         { "hexagon", Artwork::hexagon(), 200, 200 }, { "info", Artwork::info(), 100, 100 },
         { "x4", Artwork::x4(), 200, 200 },        { "x8", Artwork::x8(), 200, 200 },
         { "x16", Artwork::x16(), 200, 200 },      { "knob strip", Artwork::knobStrip(), 90, 9000 },
         { "LED strip", Artwork::ledStrip(), 64, 512 }
+        // clang-format on
     };
     for (int index = 0; index < Artwork::numTubeFrames; ++index)
         cases.push_back ({ "tube frame", Artwork::tubeFrame (index), 450, 787 });
@@ -135,7 +147,8 @@ TEST (Artwork, TubeFramesFollowTheGlowSequence)
     // Orange turning red: the green share falls from frame 0 to frame 6 and stays low.
     for (int index = 1; index <= 6; ++index)
         EXPECT_LT (means[(size_t) index].green / means[(size_t) index].red,
-                   means[(size_t) index - 1].green / means[(size_t) index - 1].red) << "frame " << index;
+                   means[(size_t) index - 1].green / means[(size_t) index - 1].red)
+            << "frame " << index;
     for (int index = 7; index < Artwork::numTubeFrames; ++index)
         EXPECT_LT (means[(size_t) index].green / means[(size_t) index].red, means[0].green / means[0].red * 0.7) << "frame " << index;
 
@@ -155,8 +168,7 @@ TEST (Artwork, PanelIsTransparentOnlyInTheTopRowsAndTheWindows)
         for (int x = 0; x < panel.getWidth(); x += 1)
             ASSERT_EQ (alphaAt (panel, x, y), 0) << x << ", " << y;
 
-    const auto inAnyWindowBox = [] (int x, int y)
-    {
+    const auto inAnyWindowBox = [] (int x, int y) {
         for (const auto& w : windows)
             if (boundingBox (w).expanded (1).contains (x, y))
                 return true;
@@ -186,7 +198,7 @@ TEST (Artwork, PanelIsTransparentOnlyInTheTopRowsAndTheWindows)
                                    juce::Point<int> (box.getX() - outside, box.getY() - outside),
                                    juce::Point<int> (box.getRight() + outside, box.getBottom() + outside) })
             if (! inAnyWindowBox (point.x, point.y))
-                    EXPECT_EQ (alphaAt (panel, point.x, point.y), 255) << point.toString();
+                EXPECT_EQ (alphaAt (panel, point.x, point.y), 255) << point.toString();
     }
 
     constexpr int gridStep = 5;
@@ -201,13 +213,16 @@ TEST (Artwork, LedLampColoursRunFromGreenToRed)
 {
     const auto strip = Artwork::load (Artwork::ledStrip());
     const auto frameSize = strip.getWidth();
-    const auto lampCentre = [&] (int frame)
-    {
+    const auto lampCentre = [&] (int frame) {
         const auto c = juce::Point<int> (frameSize / 2, frame * frameSize + frameSize / 2);
         return meanColour (strip, juce::Rectangle<int> (3, 3).withCentre (c));
     };
 
-    struct Case { int frame; double red, green, blue; };
+    struct Case
+    {
+        int frame;
+        double red, green, blue;
+    };
     for (const auto& c : { Case { 0, 103, 193, 62 }, Case { 3, 193, 186, 62 }, Case { 7, 193, 62, 62 } })
     {
         SCOPED_TRACE (c.frame);
@@ -235,8 +250,7 @@ TEST (Artwork, KnobPointerTurnsClockwiseThroughStraightUp)
     const auto frameSize = strip.getWidth();
 
     // The pointer is the only black on the cap: its pixels' centroid gives its direction.
-    const auto pointerDegrees = [&] (int frame)
-    {
+    const auto pointerDegrees = [&] (int frame) {
         const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readOnly);
         const auto centre = frameSize * 0.5;
         double sumX = 0.0, sumY = 0.0;
@@ -255,7 +269,11 @@ TEST (Artwork, KnobPointerTurnsClockwiseThroughStraightUp)
         return juce::radiansToDegrees (std::atan2 (sumX, -sumY));   // 0 = up, positive = clockwise
     };
 
-    struct Case { int frame; double degrees; };
+    struct Case
+    {
+        int frame;
+        double degrees;
+    };
     for (const auto& c : { Case { 0, -140.0 }, Case { 49, -1.41 }, Case { 50, 1.41 }, Case { 99, 140.0 } })
         EXPECT_NEAR (pointerDegrees (c.frame), c.degrees, 2.0) << "frame " << c.frame;
 
@@ -273,12 +291,19 @@ TEST (Artwork, KnobPointerTurnsClockwiseThroughStraightUp)
 
 TEST (Artwork, GlyphsAreOneColourOnTransparent)
 {
-    struct Case { const char* name; Artwork::Resource resource; juce::Colour ink; };
+    struct Case
+    {
+        const char* name;
+        Artwork::Resource resource;
+        juce::Colour ink;
+    };
     const Case cases[] {
+        // clang-format off
         { "off", Artwork::off(), juce::Colour (207, 217, 218) }, { "on", Artwork::on(), juce::Colour (207, 217, 218) },
         { "x4", Artwork::x4(), juce::Colours::white }, { "x8", Artwork::x8(), juce::Colours::white },
         { "x16", Artwork::x16(), juce::Colours::white }, { "info", Artwork::info(), juce::Colours::black },
         { "logo", Artwork::logo(), juce::Colours::white }
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -296,7 +321,10 @@ TEST (Artwork, GlyphsAreOneColourOnTransparent)
                 {
                     ++solid;
                     offColour += std::abs (pixel.getRed() - c.ink.getRed()) + std::abs (pixel.getGreen() - c.ink.getGreen())
-                                     + std::abs (pixel.getBlue() - c.ink.getBlue()) > 3 ? 1 : 0;
+                                + std::abs (pixel.getBlue() - c.ink.getBlue())
+                            > 3
+                        ? 1
+                        : 0;
                 }
             }
         }

@@ -11,7 +11,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
 
-    class EditorTimerTest  : public ::testing::Test
+    class EditorTimerTest : public ::testing::Test
     {
     protected:
         EditorTimerTest()
@@ -100,7 +100,7 @@ TEST_F (EditorTimerTest, TubeLevelsAreOneAndAHalfTimesTheSaturationPlusTheInputL
     turn (editor.saturationKnob, 4.0);
     runBlock (0.0f, 0.0f);
     tick();
-    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);    // silence: -100 dB
+    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);   // silence: -100 dB
     EXPECT_EQ (editor.tubeLevelRight, -94.0f);
 
     turn (editor.saturationKnob, 10.0);

@@ -13,7 +13,7 @@ namespace
         int expectedFrame;
     };
 
-    class KnobLookAndFeelTest  : public ::testing::Test
+    class KnobLookAndFeelTest : public ::testing::Test
     {
     protected:
         Velorina_Knob lookAndFeel;
@@ -26,14 +26,14 @@ TEST_F (KnobLookAndFeelTest, ChoosesTheFrameByTheValuesLinearPositionRoundedUp)
     lookAndFeel.strip = makeNumberedStrip (90, 100);
 
     const FrameCase cases[] {
-        { -12.0, 12.0,  step, -12.0,  0 },
-        { -12.0, 12.0,  step, -11.9,  1 },
-        { -12.0, 12.0,  step,   0.0, 50 },
-        { -12.0, 12.0,  step,  12.0, 99 },
-        {   1.0, 10.0,  step,   5.5, 50 },
-        {   1.0, 10.0,  step,   1.1,  2 },
-        {   0.0, 100.0, 1.0,    1.0,  1 },
-        {   0.0, 100.0, 1.0,  100.0, 99 },
+        { -12.0, 12.0, step, -12.0, 0 },
+        { -12.0, 12.0, step, -11.9, 1 },
+        { -12.0, 12.0, step, 0.0, 50 },
+        { -12.0, 12.0, step, 12.0, 99 },
+        { 1.0, 10.0, step, 5.5, 50 },
+        { 1.0, 10.0, step, 1.1, 2 },
+        { 0.0, 100.0, 1.0, 1.0, 1 },
+        { 0.0, 100.0, 1.0, 100.0, 99 },
     };
 
     for (const auto& c : cases)
@@ -72,10 +72,10 @@ TEST_F (KnobLookAndFeelTest, DrawsTheLargestSquareOnePixelLeftOfCentre)
     slider.setRange (0.0, 1.0);
 
     const std::pair<juce::Rectangle<int>, juce::Rectangle<float>> cases[] {
-        { {  0,  0, 200, 200 }, { -1.0f,  0.0f, 200.0f, 200.0f } },
-        { { 10, 20,  45,  44 }, {  9.0f, 20.0f,  44.0f,  44.0f } },   // 10 + 22.5 - 22 - 1 = 9.5 -> 9
-        { {  0,  0,  90,  89 }, {  0.0f,  0.0f,  88.0f,  88.0f } },   // radius 44.5, side 2 * 44
-        { {  5,  5,  60, 100 }, {  4.0f, 25.0f,  60.0f,  60.0f } },
+        { { 0, 0, 200, 200 }, { -1.0f, 0.0f, 200.0f, 200.0f } },
+        { { 10, 20, 45, 44 }, { 9.0f, 20.0f, 44.0f, 44.0f } },   // 10 + 22.5 - 22 - 1 = 9.5 -> 9
+        { { 0, 0, 90, 89 }, { 0.0f, 0.0f, 88.0f, 88.0f } },      // radius 44.5, side 2 * 44
+        { { 5, 5, 60, 100 }, { 4.0f, 25.0f, 60.0f, 60.0f } },
     };
 
     for (const auto& [area, expected] : cases)

@@ -6,7 +6,7 @@
 
 namespace
 {
-    class PeakLedTest  : public ::testing::Test
+    class PeakLedTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
@@ -22,9 +22,25 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
     editor.ledLookAndFeel.strip = makeNumberedStrip (64, 8);
 
     const std::pair<double, int> cases[] {
-        { -6.0, 0 }, { -5.9, 1 }, { -4.3, 1 }, { -4.2, 2 }, { -2.6, 2 }, { -2.5, 3 }, { -0.9, 3 },
-        { -0.8, 4 }, {  0.8, 4 }, {  0.9, 5 }, {  2.5, 5 }, {  2.6, 6 }, {  4.2, 6 }, {  4.3, 7 },
-        {  6.0, 7 }, { -100.0, 0 }, { -6.04, 0 }, { 6.04, 7 }, { 30.0, 7 },
+        { -6.0, 0 },
+        { -5.9, 1 },
+        { -4.3, 1 },
+        { -4.2, 2 },
+        { -2.6, 2 },
+        { -2.5, 3 },
+        { -0.9, 3 },
+        { -0.8, 4 },
+        { 0.8, 4 },
+        { 0.9, 5 },
+        { 2.5, 5 },
+        { 2.6, 6 },
+        { 4.2, 6 },
+        { 4.3, 7 },
+        { 6.0, 7 },
+        { -100.0, 0 },
+        { -6.04, 0 },
+        { 6.04, 7 },
+        { 30.0, 7 },
     };
 
     for (const auto& [value, frame] : cases)

@@ -63,15 +63,18 @@ namespace
 TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
 {
     const auto folder = makeTestFolder();
+    // clang-format off
     writeInputs (folder.getChildFile ("stems"), { { "drums.wav", 2, 48000.0, 24 },
                                                   { "bass/di.flac", 1, 44100.0, 16 },
                                                   { "bass/amp/mic.aiff", 2, 96000.0, 24 },
                                                   { "keys.ogg", 2, 48000.0, 16 } });
+    // clang-format on
     folder.getChildFile ("stems/notes.txt").replaceWithText ("not audio");
     writeInputs (folder, { { "vocal.wav", 1, 48000.0, 16 } });
 
     const auto batch = ShellScript::run (juce::String ("\"$R\" stems vocal.wav --out-dir out --recursive --suffix -tube --jobs 3 ")
-                                           + renderSetting, folder);
+                                             + renderSetting,
+                                         folder);
     ASSERT_EQ (batch.exitCode, 0) << batch.standardError << batch.outputText();
 
     // Each output keeps the input's place below its folder, its name and its format (Ogg becomes WAV).
@@ -79,8 +82,10 @@ TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
                "bass/amp/mic-tube.aiff bass/di-tube.flac drums-tube.wav keys-tube.wav vocal-tube.wav");
 
     const std::pair<const char*, const char*> pairs[] {
-        { "stems/drums.wav", "out/drums-tube.wav" },           { "stems/bass/di.flac", "out/bass/di-tube.flac" },
-        { "stems/bass/amp/mic.aiff", "out/bass/amp/mic-tube.aiff" }, { "stems/keys.ogg", "out/keys-tube.wav" },
+        { "stems/drums.wav", "out/drums-tube.wav" },
+        { "stems/bass/di.flac", "out/bass/di-tube.flac" },
+        { "stems/bass/amp/mic.aiff", "out/bass/amp/mic-tube.aiff" },
+        { "stems/keys.ogg", "out/keys-tube.wav" },
         { "vocal.wav", "out/vocal-tube.wav" },
     };
 
@@ -88,7 +93,8 @@ TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
     {
         SCOPED_TRACE (input);
         const auto single = ShellScript::run (juce::String ("\"$R\" ") + input + " single" + juce::File (output).getFileExtension()
-                                                + " --quiet " + renderSetting, folder);
+                                                  + " --quiet " + renderSetting,
+                                              folder);
         ASSERT_EQ (single.exitCode, 0) << single.standardError;
         EXPECT_TRUE (sameSamples (folder.getChildFile (output), folder.getChildFile ("single" + juce::File (output).getFileExtension())));
         EXPECT_TRUE (batch.outputText().contains (juce::File (input).getFileName())) << batch.outputText();
@@ -141,19 +147,19 @@ TEST (RenderBatch, RefusesAClashOrAnOverwrittenInputBeforeAnythingRenders)
     };
 
     const Case cases[] {
-        { "one/take.wav two/take.wav --out-dir out",         "would both be written to" },
-        { "one two --out-dir out",                           "would both be written to" },
-        { "solo.flac solo.flac --out-dir out",               "would both be written to" },
-        { "one/take.wav --out-dir one",                      "is one of the inputs; nothing was rendered: give --suffix or another --out-dir" },
-        { "- --out-dir out",                                 "standard input (\"-\") cannot be part of a batch" },
-        { "empty --out-dir out",                             "no audio files to render in empty" },
-        { "solo.flac --out-dir a-file",                      "--out-dir \"a-file\" is not a folder" },
-        { "solo.flac --out-dir out --suffix x/y",            "--suffix \"x/y\" holds a path separator" },
-        { "solo.flac --out-dir out --bits 32",               "--bits \"32\" is not accepted for FLAC output" },
-        { "solo.flac --out-dir out --jobs 0",                "--jobs 0 is out of range; accepted 1 to 256" },
-        { "solo.flac --out-dir out --jobs 257",              "accepted 1 to 256" },
-        { "solo.flac out.wav --jobs 2",                      "--jobs belongs to a batch: give the files (or folders) and --out-dir DIR" },
-        { "solo.flac out.wav --recursive",                   "--recursive belongs to a batch" },
+        { "one/take.wav two/take.wav --out-dir out", "would both be written to" },
+        { "one two --out-dir out", "would both be written to" },
+        { "solo.flac solo.flac --out-dir out", "would both be written to" },
+        { "one/take.wav --out-dir one", "is one of the inputs; nothing was rendered: give --suffix or another --out-dir" },
+        { "- --out-dir out", "standard input (\"-\") cannot be part of a batch" },
+        { "empty --out-dir out", "no audio files to render in empty" },
+        { "solo.flac --out-dir a-file", "--out-dir \"a-file\" is not a folder" },
+        { "solo.flac --out-dir out --suffix x/y", "--suffix \"x/y\" holds a path separator" },
+        { "solo.flac --out-dir out --bits 32", "--bits \"32\" is not accepted for FLAC output" },
+        { "solo.flac --out-dir out --jobs 0", "--jobs 0 is out of range; accepted 1 to 256" },
+        { "solo.flac --out-dir out --jobs 257", "accepted 1 to 256" },
+        { "solo.flac out.wav --jobs 2", "--jobs belongs to a batch: give the files (or folders) and --out-dir DIR" },
+        { "solo.flac out.wav --recursive", "--recursive belongs to a batch" },
     };
 
     const auto before = filesBelow (folder);
@@ -216,7 +222,8 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
 
     // Quiet: nothing on standard output, errors and warnings still on standard error.
     const auto quiet = ShellScript::run ("\"$R\" a.wav bad.wav --out-dir quiet --quiet && exit 3;"
-                                         " \"$R\" a.wav loud.wav --quiet --output 12 --bits 24", folder);
+                                         " \"$R\" a.wav loud.wav --quiet --output 12 --bits 24",
+                                         folder);
     EXPECT_EQ (quiet.exitCode, 0);
     EXPECT_EQ (quiet.outputText(), "");
     EXPECT_TRUE (quiet.standardError.contains ("error: input \"" + folder.getChildFile ("bad.wav").getFullPathName())) << quiet.standardError;

@@ -23,7 +23,7 @@ namespace
 
     using CommandResult = RendererProcess::Result;
 
-    CommandResult runRenderer (const juce::StringArray& arguments)  { return RendererProcess::run (arguments); }
+    CommandResult runRenderer (const juce::StringArray& arguments) { return RendererProcess::run (arguments); }
 
     double rms (const juce::AudioBuffer<float>& audio, int channel, int start, int numSamples)
     {
@@ -113,14 +113,14 @@ TEST (RenderCommand, WritesTheFormatOfTheOutputsExtensionWithTheInputsLengthRate
     };
 
     const Case cases[] {
-        { "stereo.wav",  2, 44100.0, 24, "out.wav",  {},                 32, true,  "WAV file" },
-        { "mono.flac",   1, 48000.0, 16, "out.flac", {},                 24, false, "FLAC file" },
-        { "mono.aiff",   1, 96000.0, 24, "out.aif",  { "--bits", "16" }, 16, false, "AIFF file" },
+        { "stereo.wav", 2, 44100.0, 24, "out.wav", {}, 32, true, "WAV file" },
+        { "mono.flac", 1, 48000.0, 16, "out.flac", {}, 24, false, "FLAC file" },
+        { "mono.aiff", 1, 96000.0, 24, "out.aif", { "--bits", "16" }, 16, false, "AIFF file" },
         { "stereo.aiff", 2, 22050.0, 16, "out.FLAC", { "--bits", "16" }, 16, false, "FLAC file" },
-        { "mono.wav",    1,  8000.0, 32, "out.wav",  { "--bits", "24" }, 24, false, "WAV file" },
+        { "mono.wav", 1, 8000.0, 32, "out.wav", { "--bits", "24" }, 24, false, "WAV file" },
     };
 
-    constexpr int length = 10007; // not a whole number of blocks
+    constexpr int length = 10007;   // not a whole number of blocks
     constexpr float amplitude = 0.5f;
     const auto folder = makeTestFolder();
 
@@ -157,8 +157,7 @@ TEST (RenderCommand, WritesTheFormatOfTheOutputsExtensionWithTheInputsLengthRate
             double worst = 0.0;
 
             for (int i = 0; i < length; ++i)
-                worst = std::max (worst, std::abs (rendered.audio.getSample (channel, i)
-                                                   - unityPathGain * stored.audio.getSample (channel, i)));
+                worst = std::max (worst, std::abs (rendered.audio.getSample (channel, i) - unityPathGain * stored.audio.getSample (channel, i)));
 
             EXPECT_LT (worst, tolerance) << "channel " << channel;
         }
@@ -169,12 +168,11 @@ TEST (RenderCommand, ParameterFlagsSetTheProcessorsGains)
 {
     // Small-signal gains of the whole chain from the gain staging's closed form: the filters leave
     // 0.75, the waveshaper is linear with slope 4/pi far below its knee.
-    const auto gain = [] (double inputDb, double outputDb, double intensity, double drive, bool autoGain)
-    {
+    const auto gain = [] (double inputDb, double outputDb, double intensity, double drive, bool autoGain) {
         const auto mix = intensity / 100.0;
         const auto levelDb = outputDb + 2.5 + (autoGain ? (drive - 1.0) * mix : 0.0);
         return 0.75 * std::pow (10.0, inputDb / 20.0) * std::pow (10.0, levelDb / 20.0)
-             * (mix * 4.0 / juce::MathConstants<double>::pi + (1.0 - mix));
+            * (mix * 4.0 / juce::MathConstants<double>::pi + (1.0 - mix));
     };
 
     struct Case
@@ -184,18 +182,18 @@ TEST (RenderCommand, ParameterFlagsSetTheProcessorsGains)
     };
 
     const Case cases[] {
-        { {},                                                                    gain (0, 0, 0, 1, false) },
-        { { "--output", "-6" },                                                  gain (0, -6, 0, 1, false) },
-        { { "--input", "6", "--saturation", "9" },                               gain (6, 0, 0, 9, false) },
-        { { "--intensity", "100" },                                              gain (0, 0, 100, 1, false) },
-        { { "--intensity", "50", "--saturation", "5", "--auto-gain", "on" },     gain (0, 0, 50, 5, true) },
+        { {}, gain (0, 0, 0, 1, false) },
+        { { "--output", "-6" }, gain (0, -6, 0, 1, false) },
+        { { "--input", "6", "--saturation", "9" }, gain (6, 0, 0, 9, false) },
+        { { "--intensity", "100" }, gain (0, 0, 100, 1, false) },
+        { { "--intensity", "50", "--saturation", "5", "--auto-gain", "on" }, gain (0, 0, 50, 5, true) },
         { { "--intensity", "100", "--saturation", "3", "--auto-gain", "on", "--oversampling", "8" },
-                                                                                 gain (0, 0, 100, 3, true) },
+          gain (0, 0, 100, 3, true) },
     };
 
     constexpr double sampleRate = 48000.0;
     constexpr int length = 24000;
-    constexpr float amplitude = 0.001f; // -60 dBFS: the curve's bend is below 1e-4 even at drive 9
+    constexpr float amplitude = 0.001f;   // -60 dBFS: the curve's bend is below 1e-4 even at drive 9
     const auto folder = makeTestFolder();
     const auto input = folder.getChildFile ("quiet.wav");
     const auto output = folder.getChildFile ("out.wav");
@@ -290,8 +288,7 @@ TEST (RenderCommand, BlockSizeDoesNotChangeTheResult)
     const auto input = folder.getChildFile ("in.wav");
     writeAudio (input, makeSines (2, length, sampleRate, 0.7f), sampleRate, 32);
 
-    const auto render = [&] (const juce::String& blockSize)
-    {
+    const auto render = [&] (const juce::String& blockSize) {
         const auto output = folder.getChildFile ("out-" + blockSize + ".wav");
         const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--block", blockSize,
                                                       "--oversampling", "4", "--intensity", "100", "--saturation", "6" }));
@@ -351,6 +348,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     const auto out = existing.getFullPathName();
 
     const Case cases[] {
+        // clang-format off
         { "missing input",      arguments ({ path ("missing.wav"), out }),                 1, "does not exist" },
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
@@ -377,6 +375,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "output is a folder", arguments ({ in, folder.getFullPathName() }),              1, "is a folder" },
         { "missing folder",     arguments ({ in, path ("nowhere/out.wav") }),              1, "does not exist" },
         { "folder is a file",   arguments ({ in, path ("a-file/out.wav") }),               1, "is a file, not a folder" },
+        // clang-format on
     };
 
     const auto filesBefore = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
@@ -401,13 +400,22 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
 // hands out silence, so the render would run on for as long as the damaged header says.
 TEST (RenderCommand, ATruncatedInputRendersTheSamplesItHolds)
 {
-    struct Claim { const char* chunk; int offsetInChunk; bool bigEndian; };
-    struct Case { const char* extension; std::vector<Claim> claims; };
+    struct Claim
+    {
+        const char* chunk;
+        int offsetInChunk;
+        bool bigEndian;
+    };
+    struct Case
+    {
+        const char* extension;
+        std::vector<Claim> claims;
+    };
 
     // The length fields a damaged header overstates: the WAV's data size; the AIFF's frame count
     // and sound-data size.
     const Case cases[] {
-        { ".wav",  { { "data", 4, false } } },
+        { ".wav", { { "data", 4, false } } },
         { ".aiff", { { "COMM", 10, true }, { "SSND", 4, true } } },
     };
 
@@ -485,15 +493,23 @@ TEST (RenderCommand, HelpListsEveryFlagWithItsRangeAndDefault)
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const char* expectedLines[] {
-        "--input DB", "-12 to 12 dB in steps of 0.1 (default 0 dB)",
-        "--saturation X", "1 to 10 in steps of 0.1 (default 1)",
-        "--intensity PCT", "0 to 100 % in steps of 1 (default 0 %)",
+        "--input DB",
+        "-12 to 12 dB in steps of 0.1 (default 0 dB)",
+        "--saturation X",
+        "1 to 10 in steps of 0.1 (default 1)",
+        "--intensity PCT",
+        "0 to 100 % in steps of 1 (default 0 %)",
         "--output DB",
-        "--color X", "0.1 to 10 in steps of 0.1 (default 1)",
-        "--auto-gain on|off", "on or off (default off)",
-        "--oversampling off|4|8|16", "off, 4, 8 or 16 times, also written 4x or x4 (default off)",
-        "--block N", "1 to 65536 (default 512)",
-        "--bits 16|24|32", "--demo OUT",
+        "--color X",
+        "0.1 to 10 in steps of 0.1 (default 1)",
+        "--auto-gain on|off",
+        "on or off (default off)",
+        "--oversampling off|4|8|16",
+        "off, 4, 8 or 16 times, also written 4x or x4 (default off)",
+        "--block N",
+        "1 to 65536 (default 512)",
+        "--bits 16|24|32",
+        "--demo OUT",
     };
 
     for (const auto* expected : expectedLines)
@@ -513,49 +529,49 @@ TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
     };
 
     const Case cases[] {
-        { { "--input", "-12" },          0, "input -12 dB" },
-        { { "--input", "12" },           0, "input 12 dB" },
-        { { "--input", "-12.1" },        2, "accepted -12 to 12 dB" },
-        { { "--input", "12.1" },         2, "accepted -12 to 12 dB" },
-        { { "--saturation", "1" },       0, "saturation 1," },
-        { { "--saturation", "10" },      0, "saturation 10," },
-        { { "--saturation", "0.9" },     2, "accepted 1 to 10" },
-        { { "--saturation", "10.1" },    2, "accepted 1 to 10" },
-        { { "--intensity", "0" },        0, "intensity 0 %" },
-        { { "--intensity", "100" },      0, "intensity 100 %" },
-        { { "--intensity", "101" },      2, "accepted 0 to 100 %" },
-        { { "--output", "-12" },         0, "output -12 dB" },
-        { { "--output", "12" },          0, "output 12 dB" },
-        { { "--output", "-12.1" },       2, "accepted -12 to 12 dB" },
-        { { "--color", "0.1" },          0, "color 0.1," },
-        { { "--color", ".1" },           0, "color 0.1," },
-        { { "--color", "0.10" },         0, "color 0.1," },
-        { { "--color", "10" },           0, "color 10," },
-        { { "--color", "0.09" },         2, "accepted 0.1 to 10" },
-        { { "--color", "10.1" },         2, "accepted 0.1 to 10" },
-        { { "--auto-gain", "on" },       0, "auto-gain on" },
-        { { "--auto-gain", "off" },      0, "auto-gain off" },
-        { { "--oversampling", "off" },   0, "oversampling off" },
-        { { "--oversampling", "1x" },    0, "oversampling off" },
-        { { "--oversampling", "4" },     0, "oversampling 4x" },
-        { { "--oversampling", "4x" },    0, "oversampling 4x" },
-        { { "--oversampling", "x4" },    0, "oversampling 4x" },
-        { { "--oversampling", "8X" },    0, "oversampling 8x" },
-        { { "--oversampling", "x16" },   0, "oversampling 16x" },
-        { { "--oversampling", "16x" },   0, "oversampling 16x" },
-        { { "--oversampling", "32" },    2, "accepted off, 4, 8 or 16 (also written 4x or x4" },
-        { { "--oversampling", "4xx" },   2, "accepted off, 4, 8 or 16" },
-        { { "--block", "1" },            0, "done" },
-        { { "--block", "65536" },        0, "done" },
-        { { "--block", "0" },            2, "accepted 1 to 65536" },
-        { { "--bits", "16" },            0, "(16-bit WAV)" },
-        { { "--bits", "24" },            0, "(24-bit WAV)" },
-        { { "--bits", "32" },            0, "(32-bit float WAV)" },
-        { { "--bits", "8" },             2, "accepted 16, 24 or 32" },
-        { { "--bits", "24", "--dither", "on" },  0, "(24-bit WAV)" },
+        { { "--input", "-12" }, 0, "input -12 dB" },
+        { { "--input", "12" }, 0, "input 12 dB" },
+        { { "--input", "-12.1" }, 2, "accepted -12 to 12 dB" },
+        { { "--input", "12.1" }, 2, "accepted -12 to 12 dB" },
+        { { "--saturation", "1" }, 0, "saturation 1," },
+        { { "--saturation", "10" }, 0, "saturation 10," },
+        { { "--saturation", "0.9" }, 2, "accepted 1 to 10" },
+        { { "--saturation", "10.1" }, 2, "accepted 1 to 10" },
+        { { "--intensity", "0" }, 0, "intensity 0 %" },
+        { { "--intensity", "100" }, 0, "intensity 100 %" },
+        { { "--intensity", "101" }, 2, "accepted 0 to 100 %" },
+        { { "--output", "-12" }, 0, "output -12 dB" },
+        { { "--output", "12" }, 0, "output 12 dB" },
+        { { "--output", "-12.1" }, 2, "accepted -12 to 12 dB" },
+        { { "--color", "0.1" }, 0, "color 0.1," },
+        { { "--color", ".1" }, 0, "color 0.1," },
+        { { "--color", "0.10" }, 0, "color 0.1," },
+        { { "--color", "10" }, 0, "color 10," },
+        { { "--color", "0.09" }, 2, "accepted 0.1 to 10" },
+        { { "--color", "10.1" }, 2, "accepted 0.1 to 10" },
+        { { "--auto-gain", "on" }, 0, "auto-gain on" },
+        { { "--auto-gain", "off" }, 0, "auto-gain off" },
+        { { "--oversampling", "off" }, 0, "oversampling off" },
+        { { "--oversampling", "1x" }, 0, "oversampling off" },
+        { { "--oversampling", "4" }, 0, "oversampling 4x" },
+        { { "--oversampling", "4x" }, 0, "oversampling 4x" },
+        { { "--oversampling", "x4" }, 0, "oversampling 4x" },
+        { { "--oversampling", "8X" }, 0, "oversampling 8x" },
+        { { "--oversampling", "x16" }, 0, "oversampling 16x" },
+        { { "--oversampling", "16x" }, 0, "oversampling 16x" },
+        { { "--oversampling", "32" }, 2, "accepted off, 4, 8 or 16 (also written 4x or x4" },
+        { { "--oversampling", "4xx" }, 2, "accepted off, 4, 8 or 16" },
+        { { "--block", "1" }, 0, "done" },
+        { { "--block", "65536" }, 0, "done" },
+        { { "--block", "0" }, 2, "accepted 1 to 65536" },
+        { { "--bits", "16" }, 0, "(16-bit WAV)" },
+        { { "--bits", "24" }, 0, "(24-bit WAV)" },
+        { { "--bits", "32" }, 0, "(32-bit float WAV)" },
+        { { "--bits", "8" }, 2, "accepted 16, 24 or 32" },
+        { { "--bits", "24", "--dither", "on" }, 0, "(24-bit WAV)" },
         { { "--bits", "16", "--dither", "off" }, 0, "(16-bit WAV)" },
-        { { "--dither", "on" },          2, "--dither on needs integer output" },
-        { { "--dither", "maybe" },       2, "accepted on or off" },
+        { { "--dither", "on" }, 2, "--dither on needs integer output" },
+        { { "--dither", "maybe" }, 2, "accepted on or off" },
     };
 
     const auto folder = makeTestFolder();
@@ -576,8 +592,10 @@ TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
 TEST (RenderCommand, EveryStepOfEveryNumberFlagIsAccepted)
 {
     const std::pair<const char*, const char*> numberFlags[] {
-        { "--input", ParameterIDs::input }, { "--saturation", ParameterIDs::saturation },
-        { "--intensity", ParameterIDs::intensity }, { "--output", ParameterIDs::output },
+        { "--input", ParameterIDs::input },
+        { "--saturation", ParameterIDs::saturation },
+        { "--intensity", ParameterIDs::intensity },
+        { "--output", ParameterIDs::output },
         { "--color", ParameterIDs::color },
     };
 
@@ -625,11 +643,11 @@ TEST (RenderCommand, ShortOptionsDashWordsAndTheEndOfFlags)
     };
 
     const Case cases[] {
-        { arguments ({ "-h" }),                      0, "Usage:" },
-        { arguments ({ "-V" }),                      0, JucePlugin_Name " " JucePlugin_VersionString },
-        { arguments ({ "-q", in, out }),             2, "unknown option -q" },
-        { arguments ({ in, out, "-V" }),             2, "unknown option -V" },
-        { arguments ({ "--", in, out, "--quiet" }),  2, "expected two files, IN and OUT, but got 3" },
+        { arguments ({ "-h" }), 0, "Usage:" },
+        { arguments ({ "-V" }), 0, JucePlugin_Name " " JucePlugin_VersionString },
+        { arguments ({ "-q", in, out }), 2, "unknown option -q" },
+        { arguments ({ in, out, "-V" }), 2, "unknown option -V" },
+        { arguments ({ "--", in, out, "--quiet" }), 2, "expected two files, IN and OUT, but got 3" },
     };
 
     for (const auto& c : cases)
@@ -702,9 +720,9 @@ TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
 
     const Case cases[] {
         { "16", nullptr, true },
-        { "16", "off",   false },
+        { "16", "off", false },
         { "24", nullptr, false },
-        { "24", "on",    true },
+        { "24", "on", true },
     };
 
     constexpr double sampleRate = 48000.0;

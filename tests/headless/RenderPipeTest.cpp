@@ -52,12 +52,14 @@ TEST (RenderPipe, TheSoxPipelineOfTheHelpWorksEndToEnd)
     writeAudio (folder.getChildFile ("in.flac"), makeSines (2, length, sampleRate, 0.5f), sampleRate, 24);
 
     const auto piped = ShellScript::run ("sox in.flac -t wav - | \"$R\" - - --saturation 5 --intensity 60 --oversampling 4"
-                                         " | sox -t wav - out.flac", folder);
+                                         " | sox -t wav - out.flac",
+                                         folder);
     ASSERT_EQ (piped.exitCode, 0) << piped.standardError;
 
     // The messages went to standard error, so sox read nothing but WAV.
     EXPECT_TRUE (piped.standardError.contains ("velorina-render: standard input (stereo, 48000 Hz, 0.26 s) -> standard output "
-                                               "(32-bit float WAV)")) << piped.standardError;
+                                               "(32-bit float WAV)"))
+        << piped.standardError;
     EXPECT_TRUE (piped.standardError.contains ("velorina-render: done: ")) << piped.standardError;
     EXPECT_FALSE (piped.standardError.contains ("WARN")) << piped.standardError;
 
@@ -66,7 +68,8 @@ TEST (RenderPipe, TheSoxPipelineOfTheHelpWorksEndToEnd)
 
     // sox writes 24-bit FLAC from the float stream, dithering by a step of 24 bits at most.
     EXPECT_LT (largestDifference (readAudio (folder.getChildFile ("out.flac")).audio,
-                                  readAudio (folder.getChildFile ("direct.wav")).audio), 1.0e-6f);
+                                  readAudio (folder.getChildFile ("direct.wav")).audio),
+               1.0e-6f);
 }
 
 // A stream's header may give its length, or not (0, 0xFFFFFFFF, or sox's 0x7ffff000): either way
@@ -93,7 +96,8 @@ TEST (RenderPipe, ReadsAndWritesStreamsOfKnownAndUnknownLength)
         EXPECT_EQ (largestDifference (readAudio (folder.getChildFile ("file.wav")).audio, reference), 0.0f);
 
         const auto toPipe = ShellScript::run ("cat stream.wav | \"$R\" - - --saturation 4 --oversampling 16 | tee piped.wav"
-                                              " | sox -t wav - -n stat 2>&1 | grep 'Samples read'", folder);
+                                              " | sox -t wav - -n stat 2>&1 | grep 'Samples read'",
+                                              folder);
         ASSERT_EQ (toPipe.exitCode, 0) << toPipe.standardError;
         EXPECT_TRUE (toPipe.outputText().contains (juce::String (length * 2))) << toPipe.outputText();
 
@@ -133,11 +137,13 @@ TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
     };
 
     const Case cases[] {
+        // clang-format off
         { "cat in.flac | \"$R\" - out.wav",              1, "standard input is not a WAV stream; \"-\" reads WAV only: convert on the way, e.g. sox in.flac -t wav -" },
         { "\"$R\" - out.wav < /dev/null",                1, "standard input is not a WAV stream (it is empty)" },
+        // clang-format on
         { "sox in.flac -t wav -e u-law - | \"$R\" - out.wav", 1, "standard input holds \xc2\xb5-law samples, which are not supported" },
-        { "\"$R\" in.flac - --json | cat",               2, "--json prints on standard output, which carries the audio when OUT is \"-\"" },
-        { "\"$R\" in.flac - --bits 8 | cat",             2, "accepted 16, 24 or 32" },
+        { "\"$R\" in.flac - --json | cat", 2, "--json prints on standard output, which carries the audio when OUT is \"-\"" },
+        { "\"$R\" in.flac - --bits 8 | cat", 2, "accepted 16, 24 or 32" },
     };
 
     for (const auto& c : cases)

@@ -129,16 +129,16 @@ namespace
 
     // A setting away from every default, so that each control takes part in the render.
     const Setting renderSetting[] {
-        { ParameterIDs::input,             "--input",      "3",  3.0f },
-        { ParameterIDs::saturation,        "--saturation", "6",  6.0f },
-        { ParameterIDs::intensity,         "--intensity",  "80", 80.0f },
-        { ParameterIDs::output,            "--output",     "-2", -2.0f },
-        { ParameterIDs::color,             "--color",      "2",  2.0f },
-        { ParameterIDs::gainCompensation, "--auto-gain",  "on", 1.0f },
+        { ParameterIDs::input, "--input", "3", 3.0f },
+        { ParameterIDs::saturation, "--saturation", "6", 6.0f },
+        { ParameterIDs::intensity, "--intensity", "80", 80.0f },
+        { ParameterIDs::output, "--output", "-2", -2.0f },
+        { ParameterIDs::color, "--color", "2", 2.0f },
+        { ParameterIDs::gainCompensation, "--auto-gain", "on", 1.0f },
     };
 }
 
-class PluginHosting  : public ::testing::TestWithParam<Format>
+class PluginHosting : public ::testing::TestWithParam<Format>
 {
 protected:
     void SetUp() override
@@ -204,15 +204,19 @@ TEST_P (PluginHosting, IsFoundAsVelorinaByBrightmoss)
 
 TEST_P (PluginHosting, AcceptsOnlyTheSameMonoOrStereoLayoutOnBothSides)
 {
-    struct Case { juce::AudioChannelSet input, output; bool acceptedByVst3, acceptedByLv2; };
+    struct Case
+    {
+        juce::AudioChannelSet input, output;
+        bool acceptedByVst3, acceptedByLv2;
+    };
     const Case cases[] {
-        { juce::AudioChannelSet::mono(),            juce::AudioChannelSet::mono(),            true,  false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::stereo(),          true,  true },
-        { juce::AudioChannelSet::mono(),            juce::AudioChannelSet::stereo(),          false, false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::mono(),            false, false },
-        { juce::AudioChannelSet::create5point1(),   juce::AudioChannelSet::create5point1(),   false, false },
-        { juce::AudioChannelSet::quadraphonic(),    juce::AudioChannelSet::quadraphonic(),    false, false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::create5point1(),   false, false },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false, false },
+        { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1(), false, false },
     };
 
     // An LV2 bundle fixes its audio ports when it is built: the stereo pair only.

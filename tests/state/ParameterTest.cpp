@@ -34,11 +34,21 @@ TEST (Parameters, TreeHoldsTheSevenParametersWithTheirRangesDefaultsAndNames)
 
 TEST (Parameters, ValueTextsCarryTheirUnits)
 {
-    struct Row { const char* id; float value; const char* text; };
+    struct Row
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
     const Row table[] {
-        { ParameterIDs::input, -3.5f, "-3.5 dB" }, { ParameterIDs::output, 12.0f, "12.0 dB" }, { ParameterIDs::output, 0.0f, "0.0 dB" },
-        { ParameterIDs::intensity, 50.0f, "50 %" }, { ParameterIDs::saturation, 5.0f, "5.0" }, { ParameterIDs::color, 0.1f, "0.1" },
-        { ParameterIDs::oversampling, 1.0f, "1.00" }, { ParameterIDs::oversampling, 4.0f, "4.00" },
+        { ParameterIDs::input, -3.5f, "-3.5 dB" },
+        { ParameterIDs::output, 12.0f, "12.0 dB" },
+        { ParameterIDs::output, 0.0f, "0.0 dB" },
+        { ParameterIDs::intensity, 50.0f, "50 %" },
+        { ParameterIDs::saturation, 5.0f, "5.0" },
+        { ParameterIDs::color, 0.1f, "0.1" },
+        { ParameterIDs::oversampling, 1.0f, "1.00" },
+        { ParameterIDs::oversampling, 4.0f, "4.00" },
     };
 
     VelorinaAudioProcessor processor;
@@ -113,7 +123,11 @@ TEST (Parameters, TheListenerComparesIdsExactly)
 
 TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
 {
-    struct Row { float value; bool on; };
+    struct Row
+    {
+        float value;
+        bool on;
+    };
     const Row table[] { { 3.0f, true }, { 1.0f, false }, { 2.5f, true }, { 4.0f, true }, { 1.01f, true } };
 
     VelorinaAudioProcessor processor;

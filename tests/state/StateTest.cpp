@@ -143,12 +143,19 @@ TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
     // A newer version may add parameters, elements and attributes and leave out a parameter of
     // ours; whatever this build knows by ID still applies, and the rest keeps its value.
     const juce::String ours = "<PARAM id=\"saturation\" value=\"7.5\"/><PARAM id=\"intensity\" value=\"12\"/>";
-    struct Row { const char* what; juce::String xml; float output; };
+    struct Row
+    {
+        const char* what;
+        juce::String xml;
+        float output;
+    };
     const Row table[] {
+        // clang-format off
         { "1.0.4, no version",     "<Foo>" + ours + "</Foo>", 2.0f },
         { "this version",          "<Foo stateVersion=\"2\">" + ours + "</Foo>", 2.0f },
         { "a newer version",       "<Foo stateVersion=\"3\" preset=\"Warm\"><PARAM id=\"drive2\" value=\"0.5\"/>" + ours
                                      + "<PARAM id=\"output\" value=\"-3\" unit=\"dB\"/><MIDIMAP cc=\"7\"/></Foo>", -3.0f },
+        // clang-format on
         { "an unreadable version", "<Foo stateVersion=\"next\">" + ours + "</Foo>", 2.0f },
     };
 
@@ -178,23 +185,26 @@ TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
 TEST (State, BadDataNeverLeavesAParameterOutOfRangeAndAppliesOnlyWhatIsValid)
 {
     // Each document holds one bad entry for "saturation" and a valid "intensity" of 12.
-    struct Row { const char* what; juce::String xml; };
-    auto document = [] (const juce::String& saturationEntry, const juce::String& root = "Foo")
+    struct Row
     {
+        const char* what;
+        juce::String xml;
+    };
+    auto document = [] (const juce::String& saturationEntry, const juce::String& root = "Foo") {
         return "<" + root + ">" + saturationEntry + "<PARAM id=\"intensity\" value=\"12\"/></" + root + ">";
     };
     const Row table[] {
-        { "missing value",    document ("<PARAM id=\"saturation\"/>") },
-        { "non-numeric",      document ("<PARAM id=\"saturation\" value=\"loud\"/>") },
-        { "trailing text",    document ("<PARAM id=\"saturation\" value=\"5.5x\"/>") },
-        { "empty value",      document ("<PARAM id=\"saturation\" value=\"\"/>") },
-        { "infinite",         document ("<PARAM id=\"saturation\" value=\"inf\"/>") },
-        { "overflowing",      document ("<PARAM id=\"saturation\" value=\"1e999\"/>") },
-        { "not a number",     document ("<PARAM id=\"saturation\" value=\"nan\"/>") },
-        { "above range",      document ("<PARAM id=\"saturation\" value=\"10.5\"/>") },
-        { "below range",      document ("<PARAM id=\"saturation\" value=\"0.1\"/>") },
-        { "duplicate",        document ("<PARAM id=\"saturation\" value=\"2\"/><PARAM id=\"saturation\" value=\"3\"/>") },
-        { "unknown id",       document ("<PARAM id=\"drive\" value=\"5\"/>") },
+        { "missing value", document ("<PARAM id=\"saturation\"/>") },
+        { "non-numeric", document ("<PARAM id=\"saturation\" value=\"loud\"/>") },
+        { "trailing text", document ("<PARAM id=\"saturation\" value=\"5.5x\"/>") },
+        { "empty value", document ("<PARAM id=\"saturation\" value=\"\"/>") },
+        { "infinite", document ("<PARAM id=\"saturation\" value=\"inf\"/>") },
+        { "overflowing", document ("<PARAM id=\"saturation\" value=\"1e999\"/>") },
+        { "not a number", document ("<PARAM id=\"saturation\" value=\"nan\"/>") },
+        { "above range", document ("<PARAM id=\"saturation\" value=\"10.5\"/>") },
+        { "below range", document ("<PARAM id=\"saturation\" value=\"0.1\"/>") },
+        { "duplicate", document ("<PARAM id=\"saturation\" value=\"2\"/><PARAM id=\"saturation\" value=\"3\"/>") },
+        { "unknown id", document ("<PARAM id=\"drive\" value=\"5\"/>") },
         { "wrong child type", document ("<PARAMETER id=\"saturation\" value=\"5\"/>") },
     };
 
@@ -239,7 +249,11 @@ TEST (State, UnreadableDataChangesNothing)
 
     const char plainText[] = "<Foo><PARAM id=\"saturation\" value=\"9\"/></Foo>";
 
-    struct Row { const char* what; juce::MemoryBlock data; };
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock data;
+    };
     const Row table[] {
         { "random bytes", randomBytes },
         { "xml header and garbage", magicThenGarbage },

@@ -16,15 +16,15 @@ struct ExpectedParameter
     int versionHint;
 };
 
-inline constexpr std::array<ExpectedParameter, 7> expectedParameters {{
-    { ParameterIDs::input,            "Input",            -12.0f, 12.0f,  0.1f,  0.0f, 1 },
-    { ParameterIDs::saturation,       "Saturation",         1.0f, 10.0f,  0.1f,  1.0f, 1 },
-    { ParameterIDs::intensity,        "Intensity",          0.0f, 100.0f, 1.0f,  0.0f, 1 },
-    { ParameterIDs::output,           "Output",           -12.0f, 12.0f,  0.1f,  0.0f, 1 },
-    { ParameterIDs::color,            "Color",              0.1f, 10.0f,  0.1f,  1.0f, 1 },
-    { ParameterIDs::gainCompensation, "Auto Gain",          0.0f, 1.0f,   1.0f,  0.0f, 1 },
-    { ParameterIDs::oversampling,     "oversamplingrate",   1.0f, 4.0f,   0.01f, 1.0f, 8 },
-}};
+inline constexpr std::array<ExpectedParameter, 7> expectedParameters { {
+    { ParameterIDs::input, "Input", -12.0f, 12.0f, 0.1f, 0.0f, 1 },
+    { ParameterIDs::saturation, "Saturation", 1.0f, 10.0f, 0.1f, 1.0f, 1 },
+    { ParameterIDs::intensity, "Intensity", 0.0f, 100.0f, 1.0f, 0.0f, 1 },
+    { ParameterIDs::output, "Output", -12.0f, 12.0f, 0.1f, 0.0f, 1 },
+    { ParameterIDs::color, "Color", 0.1f, 10.0f, 0.1f, 1.0f, 1 },
+    { ParameterIDs::gainCompensation, "Auto Gain", 0.0f, 1.0f, 1.0f, 0.0f, 1 },
+    { ParameterIDs::oversampling, "oversamplingrate", 1.0f, 4.0f, 0.01f, 1.0f, 8 },
+} };
 
 // The expected parameter of an ID, or nullptr when no parameter has that ID.
 inline const ExpectedParameter* findExpectedParameter (const std::string& id)

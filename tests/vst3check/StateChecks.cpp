@@ -22,8 +22,13 @@ namespace vst3check
 
         // Every parameter away from its default, each on one of its steps; X8 oversampling.
         const std::vector<PlainValue> savedSetting {
-            { ParameterIDs::input, 3.0f }, { ParameterIDs::saturation, 6.0f }, { ParameterIDs::intensity, 80.0f }, { ParameterIDs::output, -2.0f },
-            { ParameterIDs::color, 2.0f }, { ParameterIDs::gainCompensation, 1.0f }, { ParameterIDs::oversampling, 3.0f },
+            { ParameterIDs::input, 3.0f },
+            { ParameterIDs::saturation, 6.0f },
+            { ParameterIDs::intensity, 80.0f },
+            { ParameterIDs::output, -2.0f },
+            { ParameterIDs::color, 2.0f },
+            { ParameterIDs::gainCompensation, 1.0f },
+            { ParameterIDs::oversampling, 3.0f },
         };
 
         bool acceptedOrUnimplemented (tresult result)
