@@ -1,5 +1,5 @@
-#include "PluginEditor.h"
-#include "ParameterIDs.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <unistd.h>
 
@@ -37,7 +37,12 @@ namespace
     constexpr int risingTicks = 14, silentTicks = 4;
     constexpr double sweepFloorDb = -14.0;
 
-    enum class Signal { silence, steadyTone, sweep };
+    enum class Signal
+    {
+        silence,
+        steadyTone,
+        sweep
+    };
 
     struct Case
     {
@@ -47,9 +52,9 @@ namespace
     };
 
     const Case cases[] {
-        { "silence",               Signal::silence,    1.0f },
-        { "tone -6 dBFS, sat 5",   Signal::steadyTone, 5.0f },
-        { "sweep, frame per tick", Signal::sweep,      10.0f },
+        { "silence", Signal::silence, 1.0f },
+        { "tone -6 dBFS, sat 5", Signal::steadyTone, 5.0f },
+        { "sweep, frame per tick", Signal::sweep, 10.0f },
     };
 
     const juce::Point<int> sizes[] { { 600, 1048 }, { 900, 1572 } };
@@ -70,9 +75,9 @@ namespace
         return (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / (double) sysconf (_SC_CLK_TCK);
     }
 
-    double processCpuSeconds()    { return cpuSecondsOf (juce::File ("/proc/self/stat")); }
+    double processCpuSeconds() { return cpuSecondsOf (juce::File ("/proc/self/stat")); }
 
-    double nowSeconds()    { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+    double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     // CPU seconds of each of the process's threads by name (the message thread carries the
     // program's name, JUCE's timer thread "JUCE Timer").
@@ -93,7 +98,7 @@ namespace
 
     // The editor as the host opens it, counting its paints, the area they cover and the tube frame
     // changes its ticks bring.
-    class CountingEditor  : public VelorinaAudioProcessorEditor
+    class CountingEditor : public VelorinaAudioProcessorEditor
     {
     public:
         using VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor;
@@ -118,15 +123,15 @@ namespace
     };
 
     // A host's audio thread: one block every block's duration, processed under the callback lock.
-    class AudioFeed  : public juce::Thread
+    class AudioFeed : public juce::Thread
     {
     public:
-        AudioFeed (VelorinaAudioProcessor& p, Signal s)  : juce::Thread ("audio feed"), processor (p), signal (s)
+        AudioFeed (VelorinaAudioProcessor& p, Signal s) : juce::Thread ("audio feed"), processor (p), signal (s)
         {
             startThread (juce::Thread::Priority::highest);
         }
 
-        ~AudioFeed() override    { stopThread (2000); }
+        ~AudioFeed() override { stopThread (2000); }
 
         void run() override
         {
@@ -244,10 +249,12 @@ namespace
         AudioFeed feed (processor, testCase.signal);
         runMessageLoopFor (warmUpSeconds);
 
+        // clang-format off
         const auto counted = [&editor]
         {
             return editor == nullptr ? Figures {} : Figures { 0, 0, 0, 0, (double) editor->paints,
                                                               editor->paintedPixels * 1.0e-6, (double) editor->frameChanges };
+            // clang-format on
         };
 
         const auto before = counted();
@@ -260,8 +267,7 @@ namespace
         const auto after = counted();
         const auto threadsAfter = cpuSecondsByThread();
         const auto share = [elapsed] (double cpuSeconds) { return 100.0 * cpuSeconds / elapsed; };
-        const auto threadShare = [&] (const juce::String& name)
-        {
+        const auto threadShare = [&] (const juce::String& name) {
             const auto found = threadsBefore.find (name);
             return share (threadsAfter.at (name) - (found == threadsBefore.end() ? 0.0 : found->second));
         };
@@ -312,12 +318,13 @@ int main (int argc, char** argv)
     ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
 
     // Like the stand-alone host, so that JUCE handles the display's errors itself.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
     std::printf ("Editor cost, %.0f s per case; CPU time as %% of one core: the whole process, its message thread\n"
                  "(editor, timers, painting), JUCE's timer thread, the audio thread and the rest, and what the open\n"
-                 "editor adds to the same process with no editor\n\n", seconds);
+                 "editor adds to the same process with no editor\n\n",
+                 seconds);
     std::printf ("%-12s %-24s %8s %8s %8s %8s %8s %9s %9s %9s %9s\n", "window", "signal", "process", "message", "timer",
                  "audio", "other", "+editor", "paints/s", "Mpx/s", "frames/s");
 

@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,7 @@ namespace
     // The editor writes its window-size file on every resize; keep the user's file out of it.
     juce::File privateTemporaryFolder()
     {
-        static const auto folder = []
-        {
+        static const auto folder = [] {
             auto f = juce::File::createTempFile ("velorina-benchmark");
             f.createDirectory();
             ::setenv ("TMPDIR", f.getFullPathName().toRawUTF8(), 1);

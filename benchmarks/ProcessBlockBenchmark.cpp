@@ -1,6 +1,6 @@
-#include "ColourFilters.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "dsp/ColourFilters.h"
+#include "state/ParameterIDs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +117,7 @@ static void BM_ProcessBlockDecayingTail (benchmark::State& state)
 static void BM_Floor (benchmark::State& state)
 {
     const auto choice = static_cast<float> (state.range (0));
-    using Filter = VelorinaAudioProcessor::Filter;
+    using Filter = SignalChain::Filter;
     Filter preHigh, preLow, postHigh, postLow;
     const auto corner = ColourFilters::cornerAtUnitColour;
     *preHigh.state = ColourFilters::preHighShelf (sampleRate, corner);
@@ -141,8 +141,7 @@ static void BM_Floor (benchmark::State& state)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::ScopedNoDenormals noDenormals;
 
-    auto saturate = [] (juce::dsp::AudioBlock<float> block)
-    {
+    auto saturate = [] (juce::dsp::AudioBlock<float> block) {
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         {
             auto* samples = block.getChannelPointer (channel);

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a stored plug-in state: the restore must keep every parameter inside its range,
 // the processor must go on producing finite audio, and the state it writes must read back the same.
 #include "FuzzSupport.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 
 #include <cmath>
 
@@ -25,11 +25,11 @@ namespace
                                   "a restored parameter lies inside its range");
         }
 
-        const auto saturation = processor.saturationAmount.load();
+        const auto saturation = processor.controls.saturationAmount.load();
         const auto colour = processor.colorAmount.load();
         FuzzSupport::require (std::isfinite (saturation) && std::isfinite (colour)
-                                && std::isfinite (processor.inputDb.load()) && std::isfinite (processor.outputDb.load())
-                                && std::isfinite (processor.intensityPercent.load()),
+                                  && std::isfinite (processor.inputDb.load()) && std::isfinite (processor.controls.outputDb.load())
+                                  && std::isfinite (processor.controls.intensityPercent.load()),
                               "the control members are finite");
     }
 

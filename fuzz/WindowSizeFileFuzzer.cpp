@@ -1,9 +1,9 @@
 // Arbitrary contents of the window-size file: a new editor must read them without harm and open
 // inside its size limits.
 #include "FuzzSupport.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "WindowSizeFile.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowSizeFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

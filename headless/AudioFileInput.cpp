@@ -61,13 +61,15 @@ namespace
         if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maximumChannels)
             failInput (input, "has " + juce::String (reader.numChannels) + " channels; only mono and stereo files are accepted");
 
+        // clang-format off
         if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
             failInput (input, "has a sample rate of " + juce::String (reader.sampleRate) + " Hz; accepted: "
                               + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0) + " Hz");
+        // clang-format on
     }
 
     // Samples from a reader of known length, as JUCE's reader source hands them out.
-    class ReaderSamples  : public SampleSource
+    class ReaderSamples : public SampleSource
     {
     public:
         ReaderSamples (juce::AudioFormatReader& readerToUse, juce::int64 lengthToRead)
@@ -88,7 +90,7 @@ namespace
     };
 
     // Samples from a stream, to its end or to the length its header gives.
-    class StreamSamples  : public SampleSource
+    class StreamSamples : public SampleSource
     {
     public:
         explicit StreamSamples (WavStreamReader& readerToUse) : reader (readerToUse) {}
@@ -118,7 +120,7 @@ namespace
     {
         if (const auto tag = WavEncoding::findUnsupportedEncoding (file))
             return "is a WAV file of " + WavEncoding::describe (*tag) + " samples, which are not supported; "
-                 + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint (file.getFileName());
+                + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint (file.getFileName());
 
         return "is not in a known audio format (or is damaged); accepted: WAV, AIFF, FLAC and Ogg Vorbis";
     }

@@ -16,9 +16,9 @@ namespace
 
     // FLAC and AIFF hold integer samples only, so they default to 24 bits; WAV keeps 32-bit float.
     constexpr OutputFormatInfo outputFormats[] {
-        { "WAV",  ".wav",       32 },
+        { "WAV", ".wav", 32 },
         { "AIFF", ".aif .aiff", 24 },
-        { "FLAC", ".flac",      24 },
+        { "FLAC", ".flac", 24 },
     };
 
     constexpr int selectableBitDepths[] { 16, 24, 32 };
@@ -55,7 +55,9 @@ namespace
 
     bool isSameFile (const juce::File& a, const juce::File& b)
     {
-        struct stat statusA {}, statusB {};
+        struct stat statusA
+        {
+        }, statusB {};
 
         return stat (a.getFullPathName().toRawUTF8(), &statusA) == 0
             && stat (b.getFullPathName().toRawUTF8(), &statusB) == 0
@@ -81,7 +83,7 @@ namespace
                                      const std::optional<juce::String>& bitsFlag, juce::AudioFormatManager& formats)
     {
         auto* format = formats.findFormatForFileExtension (extension);
-        jassert (format != nullptr); // the table lists only formats that registerBasicFormats() provides
+        jassert (format != nullptr);   // the table lists only formats that registerBasicFormats() provides
 
         juce::StringArray acceptedBits;
 
@@ -126,11 +128,11 @@ OutputFormatChoice chooseStandardOutputFormat (const std::optional<juce::String>
 juce::String describeOutputFormats()
 {
     return CommandLineValues::helpLine ("OUT", "the format follows the extension: .wav (16, 24 or 32-bit float,")
-         + CommandLineValues::helpLine ("", "default 32-bit float), .aif/.aiff (16 or 24-bit, default 24) or")
-         + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples);")
-         + CommandLineValues::helpLine ("", "- writes WAV to standard output (no seeking), and every message")
-         + CommandLineValues::helpLine ("", "then goes to standard error")
-         + CommandLineValues::helpLine ("--bits 16|24|32", "bit depth of OUT: 16 and 24 are integer, 32 is float (WAV only)");
+        + CommandLineValues::helpLine ("", "default 32-bit float), .aif/.aiff (16 or 24-bit, default 24) or")
+        + CommandLineValues::helpLine ("", ".flac (16 or 24-bit, default 24: FLAC cannot hold float samples);")
+        + CommandLineValues::helpLine ("", "- writes WAV to standard output (no seeking), and every message")
+        + CommandLineValues::helpLine ("", "then goes to standard error")
+        + CommandLineValues::helpLine ("--bits 16|24|32", "bit depth of OUT: 16 and 24 are integer, 32 is float (WAV only)");
 }
 
 juce::File checkOutputLocation (const juce::File& output, const juce::File* input)
@@ -171,9 +173,9 @@ namespace
         const std::lock_guard<std::mutex> lock (randomLock);
 
         return target.getParentDirectory()
-                     .getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
-                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                               target.getFileExtension(), false);
+            .getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                      target.getFileExtension(), false);
     }
 }
 
@@ -195,11 +197,13 @@ AudioFileOutput::AudioFileOutput (const juce::File& targetFile, const OutputForm
         writer.reset (choice.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
                                                       choice.bitsPerSample, {}, 0));
 
+    // clang-format off
     if (writer == nullptr)
         failOutput (target, "cannot hold " + juce::String (numChannels == 1 ? "mono " : "stereo ") + choice.description
                             + " at " + CommandLineValues::formatNumber (sampleRate) + " Hz; try a .wav output");
+    // clang-format on
 
-    stream.release(); // the writer owns the stream now
+    stream.release();   // the writer owns the stream now
 }
 
 void AudioFileOutput::commit (juce::int64 expectedLength)
@@ -210,7 +214,7 @@ void AudioFileOutput::commit (juce::int64 expectedLength)
     if (auto* wav = dynamic_cast<WavFileWriter*> (writer.get()))
         finished = wav->finish();
 
-    writer.reset(); // finishes the file: the formats write their headers and last frames here
+    writer.reset();   // finishes the file: the formats write their headers and last frames here
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

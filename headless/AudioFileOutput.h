@@ -16,9 +16,9 @@ struct OutputFormatChoice
     juce::AudioFormat* format = nullptr;
     int bitsPerSample = 0;
     bool isWav = false;
-    juce::String description;    // "32-bit float WAV"
+    juce::String description;   // "32-bit float WAV"
 
-    bool isFloat() const noexcept  { return bitsPerSample == 32; }
+    bool isFloat() const noexcept { return bitsPerSample == 32; }
 };
 
 // The format of OUT's extension (WAV for standard output) at the bit depth of --bits, else that
@@ -48,13 +48,13 @@ juce::String describeOutputFormats();
 // file to replace: OUT, or the file a symbolic link named OUT points to.
 juce::File checkOutputLocation (const juce::File& output, const juce::File* input);
 
-class AudioFileOutput  : public RenderOutput
+class AudioFileOutput : public RenderOutput
 {
 public:
     // `expectedLength`, where known, is the length the file will have.
     AudioFileOutput (const juce::File& target, const OutputFormatChoice& choice, double sampleRate, int numChannels);
 
-    juce::AudioFormatWriter& getWriter() noexcept override  { return *writer; }
+    juce::AudioFormatWriter& getWriter() noexcept override { return *writer; }
 
     // Closes the file, checks that it reads back with the expected length and moves it onto the target.
     void commit (juce::int64 length) override;
@@ -66,13 +66,13 @@ private:
 };
 
 // WAV on standard output, its header first: the length it announces is the one expected, where known.
-class StandardOutput  : public RenderOutput
+class StandardOutput : public RenderOutput
 {
 public:
     StandardOutput (const OutputFormatChoice& choice, double sampleRate, int numChannels,
                     std::optional<juce::int64> expectedLength);
 
-    juce::AudioFormatWriter& getWriter() noexcept override  { return *writer; }
+    juce::AudioFormatWriter& getWriter() noexcept override { return *writer; }
     void commit (juce::int64 length) override;
 
 private:

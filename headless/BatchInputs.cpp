@@ -15,7 +15,8 @@ namespace
 
     std::optional<std::pair<dev_t, ino_t>> fileIdentity (const juce::File& file)
     {
-        struct stat status {};
+        struct stat status
+        {};
 
         if (stat (file.getFullPathName().toRawUTF8(), &status) != 0)
             return std::nullopt;

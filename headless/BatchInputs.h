@@ -13,8 +13,8 @@ class RenderJob;
 struct BatchItem
 {
     juce::File input;
-    juce::String label;        // the input's path below the folder given, or its file name
-    juce::File output;         // DIR/<label without extension><suffix>.<extension>
+    juce::String label;   // the input's path below the folder given, or its file name
+    juce::File output;    // DIR/<label without extension><suffix>.<extension>
     OutputFormatChoice format;
 };
 

@@ -43,11 +43,13 @@ namespace BatchRender
 
             if (folder.isEmpty() || layout.outputFolder.existsAsFile())
                 CommandLineValues::failUsage (juce::String (outDirFlag) + " \"" + folder + "\" is not a folder; give the folder "
-                                              "the outputs go to (it is made when missing)");
+                                                                                           "the outputs go to (it is made when missing)");
 
+            // clang-format off
             if (layout.suffix.containsAnyOf ("/\\") || layout.suffix.containsChar (0))
                 CommandLineValues::failUsage (juce::String (suffixFlag) + " \"" + layout.suffix + "\" holds a path separator; "
                                               "the suffix is text added to each output's name, e.g. --suffix -tube");
+            // clang-format on
 
             return layout;
         }
@@ -73,8 +75,7 @@ namespace BatchRender
                 AudioFileOutput output (checkOutputLocation (item.output, &item.input), item.format,
                                         input.sampleRate, input.numChannels);
                 const auto length = juce::jmax ((juce::int64) 1, input.lengthInSamples.value_or (1));
-                auto rendered = job.render (input, output, item.format, [&] (juce::int64 done)
-                {
+                auto rendered = job.render (input, output, item.format, [&] (juce::int64 done) {
                     fractionDone.store ((float) ((double) done / (double) length), std::memory_order_relaxed);
                     return ! ScopedInterruptHandler::requested();
                 });
@@ -156,8 +157,7 @@ namespace BatchRender
             Progress progress (items.size());
             std::atomic<size_t> next { 0 };
 
-            auto work = [&]
-            {
+            auto work = [&] {
                 for (auto index = next++; index < items.size() && ! ScopedInterruptHandler::requested(); index = next++)
                 {
                     outcomes[index] = renderItem (job, items[index], progress.fractions[index]);
@@ -172,9 +172,11 @@ namespace BatchRender
 
             TerminalProgress bar;
 
+            // clang-format off
             while (! progress.waitForAll (progressInterval) && ! ScopedInterruptHandler::requested())
                 bar.update (progress.total(), juce::String (progress.getFinished()) + "/" + juce::String ((int) items.size())
                                                 + " files, " + juce::String (numJobs) + " at a time");
+            // clang-format on
 
             for (auto& worker : workers)
                 worker.join();
@@ -197,8 +199,8 @@ namespace BatchRender
         }
     }
 
-    juce::StringArray getFlagNames()    { return { outDirFlag, suffixFlag, jobsFlag }; }
-    juce::StringArray getSwitchNames()  { return { recursiveSwitch }; }
+    juce::StringArray getFlagNames() { return { outDirFlag, suffixFlag, jobsFlag }; }
+    juce::StringArray getSwitchNames() { return { recursiveSwitch }; }
 
     bool isAskedFor (const CommandLineValues::ParsedFlags& flags)
     {
@@ -249,12 +251,13 @@ namespace BatchRender
 
         if (failures > 0)
             CommandLineValues::fail (juce::String ((int) failures) + " of " + juce::String ((int) outcomes.size())
-                                       + " files failed; the others were rendered",
+                                         + " files failed; the others were rendered",
                                      CommandLineValues::fileErrorExitCode);
     }
 
     juce::String describeFlags()
     {
+        // clang-format off
         return "  Many files at once: velorina-render IN... --out-dir DIR [flags]\n"
              + CommandLineValues::helpLine ("IN...", "audio files, and folders whose audio files are rendered")
              + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing); each keeps")
@@ -268,5 +271,6 @@ namespace BatchRender
                "  others: the table at the end names its error, and the exit code is 1. Two inputs that\n"
                "  would be written to one output, or an output that is an input, stop the batch before\n"
                "  anything renders.\n";
+        // clang-format on
     }
 }

@@ -10,8 +10,8 @@ class RenderJob;
 // is that of a file error when any failed.
 namespace BatchRender
 {
-    juce::StringArray getFlagNames();      // --out-dir, --suffix, --jobs
-    juce::StringArray getSwitchNames();    // --recursive
+    juce::StringArray getFlagNames();     // --out-dir, --suffix, --jobs
+    juce::StringArray getSwitchNames();   // --recursive
 
     // True when the flags ask for a batch (--out-dir); a batch's other flags without it fail.
     bool isAskedFor (const CommandLineValues::ParsedFlags& flags);

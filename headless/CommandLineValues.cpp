@@ -77,8 +77,10 @@ namespace CommandLineValues
 
     bool parseOnOff (const juce::String& flag, const juce::String& text)
     {
-        if (text == "on")   return true;
-        if (text == "off")  return false;
+        if (text == "on")
+            return true;
+        if (text == "off")
+            return false;
 
         failUsage (flag + " \"" + text + "\" is not accepted; accepted on or off");
     }

@@ -13,7 +13,7 @@ namespace CommandLineValues
     // Exit codes: a wrong command line (flag, value, file name) is told apart from a failure to
     // read, process or write a file.
     inline constexpr int usageErrorExitCode = 2;
-    inline constexpr int fileErrorExitCode  = 1;
+    inline constexpr int fileErrorExitCode = 1;
     inline constexpr int interruptedExitCode = 130;
 
     // What fail() throws: runVelorinaRender prints "error: <message>" on stderr and returns the
@@ -60,9 +60,9 @@ namespace CommandLineValues
         ParsedFlags (const juce::ArgumentList& arguments, int firstArgument, const juce::StringArray& acceptedFlags,
                      const juce::StringArray& acceptedSwitches = {});
 
-        const juce::StringArray& getPositionals() const noexcept  { return positionals; }
+        const juce::StringArray& getPositionals() const noexcept { return positionals; }
         std::optional<juce::String> getValue (const juce::String& flag) const;
-        bool hasSwitch (const juce::String& name) const           { return switches.contains (name); }
+        bool hasSwitch (const juce::String& name) const { return switches.contains (name); }
 
         // Every flag and switch given, for checks of combinations.
         juce::StringArray getGivenNames() const;

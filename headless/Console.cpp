@@ -31,20 +31,20 @@ namespace Console
         }
     }
 
-    void setReports (Reports where)  { reports.store (where); }
+    void setReports (Reports where) { reports.store (where); }
 
     void report (const juce::String& line)
     {
         switch (reports.load())
         {
-            case Reports::toStandardOutput:  writeLine (stdout, line); break;
-            case Reports::toStandardError:   writeLine (stderr, line); break;
-            case Reports::none:              break;
+            case Reports::toStandardOutput: writeLine (stdout, line); break;
+            case Reports::toStandardError: writeLine (stderr, line); break;
+            case Reports::none: break;
         }
     }
 
-    void warning (const juce::String& message)  { writeLine (stderr, "warning: " + message); }
-    void error (const juce::String& message)    { writeLine (stderr, "error: " + message); }
+    void warning (const juce::String& message) { writeLine (stderr, "warning: " + message); }
+    void error (const juce::String& message) { writeLine (stderr, "error: " + message); }
 
     void printJson (const juce::var& document)
     {

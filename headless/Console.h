@@ -9,7 +9,12 @@
 // whole, and a progress line on the terminal is cleared before it.
 namespace Console
 {
-    enum class Reports { toStandardOutput, toStandardError, none };
+    enum class Reports
+    {
+        toStandardOutput,
+        toStandardError,
+        none
+    };
 
     // Set by a command before it starts; until then reports go to standard output.
     void setReports (Reports where);

@@ -1,19 +1,19 @@
 #include "Commands.h"
 #include "DemoSignal.h"
-#include "ParameterIDs.h"
 #include "RenderJob.h"
+#include "state/ParameterIDs.h"
 
 namespace
 {
     // A setting that makes the effect plain to hear: strong drive on a mostly saturated signal, which
     // keeps the demo's loudness about where it was, and 4x oversampling against aliasing.
     const ParameterFlags::DefaultValues demoSetting {
-        { ParameterIDs::saturation,   5.0f },
-        { ParameterIDs::intensity,    80.0f },
+        { ParameterIDs::saturation, 5.0f },
+        { ParameterIDs::intensity, 80.0f },
         { ParameterIDs::oversampling, 2.0f },
     };
 
-    class BufferSamples  : public SampleSource
+    class BufferSamples : public SampleSource
     {
     public:
         explicit BufferSamples (juce::AudioBuffer<float> signalToPlay) : signal (std::move (signalToPlay)) {}
@@ -37,6 +37,7 @@ namespace
 
 juce::ConsoleApplication::Command makeDemoCommand()
 {
+    // clang-format off
     return { "--demo",
              "--demo OUT [flags]",
              "Renders a built-in demo signal through the processor into OUT",
@@ -46,6 +47,7 @@ juce::ConsoleApplication::Command makeDemoCommand()
                + RenderJob::describeFlags (demoSetting),
              [] (const juce::ArgumentList& arguments)
              {
+                 // clang-format on
                  RenderJob job (arguments, 1, demoSetting);
                  const auto& files = job.getPositionals();
 

@@ -10,7 +10,7 @@ namespace DemoSignal
         constexpr double edgeFadeSeconds = 0.01;
         constexpr double peakAfterNormalising = 0.89;   // -1 dBFS
         constexpr double highestPartial = 12000.0;
-        constexpr double stereoDetune = 1.003;          // the right channel's pitch, a slow beat between sides
+        constexpr double stereoDetune = 1.003;   // the right channel's pitch, a slow beat between sides
 
         constexpr double darkChord[] { 55.0, 110.0, 164.81 };
         constexpr double darkStartDb = -30.0, darkEndDb = -3.0;
@@ -69,7 +69,7 @@ namespace DemoSignal
             for (int i = 0; i < partLength; ++i)
             {
                 const auto t = i / sampleRate;
-                samples[i]              = (float) (fadeAtEdges (t) * darkSample (t, detune));
+                samples[i] = (float) (fadeAtEdges (t) * darkSample (t, detune));
                 samples[partLength + i] = (float) (fadeAtEdges (t) * brightSample (t, detune));
             }
         }

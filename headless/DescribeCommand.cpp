@@ -11,8 +11,7 @@ juce::ConsoleApplication::Command makeDescribeCommand()
              "  output formats (with its codes, type IDs, bypass, multi-mono and side-chain), the collection\n"
              "  (identifier, manufacturer, package names, version code) and every parameter the host shows,\n"
              "  its own bypass included. Anything a host would refuse is reported on stderr, with exit code 1.",
-             [] (const juce::ArgumentList& arguments)
-             {
+             [] (const juce::ArgumentList& arguments) {
                  if (arguments.size() > 1)
                      CommandLineValues::failUsage ("--describe takes no arguments, but got \""
                                                    + arguments[1].text + "\"");

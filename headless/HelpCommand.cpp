@@ -7,10 +7,9 @@ juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplicatio
              "--help",
              "Lists the commands with every flag, its range and its default",
              {},
-             [&application] (const juce::ArgumentList& arguments)
-             {
+             [&application] (const juce::ArgumentList& arguments) {
                  std::cout << JucePlugin_Name " " JucePlugin_VersionString
-                              ": renders audio through the plug-in's own processor.\n\nUsage:\n";
+                                              ": renders audio through the plug-in's own processor.\n\nUsage:\n";
                  application.printCommandList (arguments);
 
                  for (const auto& command : application.getCommands())
@@ -23,6 +22,7 @@ juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplicatio
                            << " a file could not be read, processed or written, "
                            << CommandLineValues::usageErrorExitCode << " a wrong command line, "
                            << CommandLineValues::interruptedExitCode << " interrupted. A render that clipped\n"
-                              "integer samples exits 0 with a warning." << std::endl;
+                                                                        "integer samples exits 0 with a warning."
+                           << std::endl;
              } };
 }

@@ -51,12 +51,12 @@ void OfflineRenderer::prepareProcessor()
 
 void OfflineRenderer::completeOversamplingSwitch()
 {
-    for (int tick = 0; tick < ticksOfOversamplingSwitch && processor.switchPending.load (std::memory_order_relaxed); ++tick)
+    for (int tick = 0; tick < ticksOfOversamplingSwitch && processor.isOversamplingSwitchPending(); ++tick)
         processor.timerCallback();
 
-    if (processor.switchPending.load (std::memory_order_relaxed))
+    if (processor.isOversamplingSwitchPending())
         CommandLineValues::fail ("the processor did not complete its oversampling switch within "
-                                 + juce::String (ticksOfOversamplingSwitch) + " timer ticks",
+                                     + juce::String (ticksOfOversamplingSwitch) + " timer ticks",
                                  CommandLineValues::fileErrorExitCode);
 }
 
@@ -66,7 +66,7 @@ OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::Aud
 {
     Report report;
     report.latencySamples = processor.getLatencySamples();
-    report.oversamplingFactor = (int) processor.oversampling.getOversamplingFactor();
+    report.oversamplingFactor = processor.getOversamplingFactor();
 
     const auto latency = (juce::int64) report.latencySamples;
     const auto startTime = juce::Time::getMillisecondCounterHiRes();

@@ -13,7 +13,7 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    juce::int64 getClippedSamples() const noexcept  { return clippedSamples; }
+    juce::int64 getClippedSamples() const noexcept { return clippedSamples; }
 
 private:
     const int integerBits;

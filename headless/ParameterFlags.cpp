@@ -1,11 +1,16 @@
 #include "ParameterFlags.h"
-#include "ParameterIDs.h"
+#include "state/ParameterIDs.h"
 
 namespace ParameterFlags
 {
     namespace
     {
-        enum class Kind { number, onOff, oversampling };
+        enum class Kind
+        {
+            number,
+            onOff,
+            oversampling
+        };
 
         struct Flag
         {
@@ -18,14 +23,14 @@ namespace ParameterFlags
         };
 
         constexpr Flag flagTable[] {
-            { "--input",        ParameterIDs::input,            Kind::number,       "DB",     "dB", "input trim before the saturation" },
-            { "--saturation",   ParameterIDs::saturation,       Kind::number,       "X",      "",   "saturation drive" },
-            { "--intensity",    ParameterIDs::intensity,        Kind::number,       "PCT",    "%",  "share of the saturated signal in the blend" },
-            { "--output",       ParameterIDs::output,           Kind::number,       "DB",     "dB", "output gain" },
-            { "--color",        ParameterIDs::color,            Kind::number,       "X",      "",   "colour of the filters around the saturation" },
-            { "--auto-gain",    ParameterIDs::gainCompensation, Kind::onOff,        "on|off", "",   "automatic gain compensation" },
-            { "--oversampling", ParameterIDs::oversampling,     Kind::oversampling, CommandLineValues::oversamplingChoices, "",
-                                                                                                    "oversampling factor of the saturation" },
+            { "--input", ParameterIDs::input, Kind::number, "DB", "dB", "input trim before the saturation" },
+            { "--saturation", ParameterIDs::saturation, Kind::number, "X", "", "saturation drive" },
+            { "--intensity", ParameterIDs::intensity, Kind::number, "PCT", "%", "share of the saturated signal in the blend" },
+            { "--output", ParameterIDs::output, Kind::number, "DB", "dB", "output gain" },
+            { "--color", ParameterIDs::color, Kind::number, "X", "", "colour of the filters around the saturation" },
+            { "--auto-gain", ParameterIDs::gainCompensation, Kind::onOff, "on|off", "", "automatic gain compensation" },
+            { "--oversampling", ParameterIDs::oversampling, Kind::oversampling, CommandLineValues::oversamplingChoices, "",
+              "oversampling factor of the saturation" },
         };
 
         juce::RangedAudioParameter& findParameter (juce::AudioProcessorValueTreeState& parameters, const Flag& flag)
@@ -34,7 +39,8 @@ namespace ParameterFlags
                 return *parameter;
 
             CommandLineValues::fail (juce::String ("the processor has no parameter \"") + flag.parameterID
-                                     + "\" for " + flag.name, CommandLineValues::fileErrorExitCode);
+                                         + "\" for " + flag.name,
+                                     CommandLineValues::fileErrorExitCode);
         }
 
         float currentValue (const juce::RangedAudioParameter& parameter)
@@ -56,10 +62,10 @@ namespace ParameterFlags
         {
             switch (flag.kind)
             {
-                case Kind::onOff:         return value != 0.0f ? "on" : "off";
-                case Kind::oversampling:  return CommandLineValues::oversamplingChoiceName (value)
-                                                 + (value > 1.0f ? "x" : "");
-                case Kind::number:        break;
+                case Kind::onOff: return value != 0.0f ? "on" : "off";
+                case Kind::oversampling: return CommandLineValues::oversamplingChoiceName (value)
+                    + (value > 1.0f ? "x" : "");
+                case Kind::number: break;
             }
 
             const auto text = CommandLineValues::formatNumber (value);
@@ -87,9 +93,9 @@ namespace ParameterFlags
         {
             switch (flag.kind)
             {
-                case Kind::onOff:         return CommandLineValues::parseOnOff (flag.name, text) ? 1.0f : 0.0f;
-                case Kind::oversampling:  return CommandLineValues::parseOversamplingChoice (flag.name, text);
-                case Kind::number:        break;
+                case Kind::onOff: return CommandLineValues::parseOnOff (flag.name, text) ? 1.0f : 0.0f;
+                case Kind::oversampling: return CommandLineValues::parseOversamplingChoice (flag.name, text);
+                case Kind::number: break;
             }
 
             const auto& range = parameter.getNormalisableRange();
@@ -116,7 +122,7 @@ namespace ParameterFlags
             auto& parameter = findParameter (parameters, flag);
             text << CommandLineValues::helpLine (juce::String (flag.name) + " " + flag.valueName,
                                                  juce::String (flag.meaning) + ": " + acceptedValues (parameter, flag)
-                                                   + " (default " + valueText (flag, defaultValue (parameter, flag, defaults)) + ")");
+                                                     + " (default " + valueText (flag, defaultValue (parameter, flag, defaults)) + ")");
         }
 
         return text;

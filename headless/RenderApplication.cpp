@@ -2,7 +2,7 @@
 #include "CommandLineValues.h"
 #include "Commands.h"
 #include "Console.h"
-#include "WellFormedUtf8.h"
+#include "state/WellFormedUtf8.h"
 
 #include <cstring>
 #include <iostream>

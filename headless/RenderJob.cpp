@@ -20,11 +20,11 @@ namespace
     juce::String describeInput (const AudioInput& input)
     {
         const auto length = input.lengthInSamples.has_value()
-                              ? juce::String ((double) *input.lengthInSamples / input.sampleRate, 2) + " s"
-                              : juce::String ("length not known");
+            ? juce::String ((double) *input.lengthInSamples / input.sampleRate, 2) + " s"
+            : juce::String ("length not known");
 
         return input.name + " (" + (input.numChannels == 1 ? "mono" : "stereo") + ", "
-             + CommandLineValues::formatNumber (input.sampleRate) + " Hz, " + length + ")";
+            + CommandLineValues::formatNumber (input.sampleRate) + " Hz, " + length + ")";
     }
 
     juce::StringArray jobFlags (const juce::StringArray& extraFlags)
@@ -63,6 +63,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
 {
     VelorinaAudioProcessor processorForRanges;
 
+    // clang-format off
     return ParameterFlags::describe (processorForRanges.parameters, defaults)
          + CommandLineValues::helpLine (juce::String (blockFlag) + " N", "samples per processing block: 1 to " + juce::String (maximumBlockSize)
                                                        + " (default " + juce::String (defaultBlockSize) + ")")
@@ -76,6 +77,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
          + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
          + CommandLineValues::helpLine ("", "samples ... or error ], \"summary\" }")
          + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
+    // clang-format on
 }
 
 bool RenderJob::wantsDither (const OutputFormatChoice& format) const
@@ -116,8 +118,8 @@ RenderReport::Outcome RenderJob::render (AudioInput& input, RenderOutput& output
     return outcome;
 }
 
-juce::String RenderJob::summariseSettings()  { return ParameterFlags::summarise (settingsHolder.parameters); }
-juce::var RenderJob::settingsAsJson()        { return ParameterFlags::toJson (settingsHolder.parameters); }
+juce::String RenderJob::summariseSettings() { return ParameterFlags::summarise (settingsHolder.parameters); }
+juce::var RenderJob::settingsAsJson() { return ParameterFlags::toJson (settingsHolder.parameters); }
 
 void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument, const juce::File* inputFile)
 {
@@ -128,8 +130,8 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
                                       "give an output file, or leave out --json");
 
     Console::setReports (isQuiet() || wantsJson() ? Console::Reports::none
-                         : toStandardOutput        ? Console::Reports::toStandardError
-                                                   : Console::Reports::toStandardOutput);
+                             : toStandardOutput   ? Console::Reports::toStandardError
+                                                  : Console::Reports::toStandardOutput);
 
     const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument);
     const auto target = toStandardOutput ? juce::File() : checkOutputLocation (outputFile, inputFile);
@@ -152,8 +154,7 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
     const auto length = input.lengthInSamples;
     const auto sampleRate = input.sampleRate;
 
-    auto outcome = render (input, *output, format, [&] (juce::int64 done)
-    {
+    auto outcome = render (input, *output, format, [&] (juce::int64 done) {
         if (length.has_value())
             progress.update (*length > 0 ? (double) done / (double) *length : 1.0);
         else

@@ -23,11 +23,11 @@ public:
     RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults = {},
                const juce::StringArray& extraFlags = {}, const juce::StringArray& extraSwitches = {});
 
-    const CommandLineValues::ParsedFlags& getFlags() const noexcept  { return flags; }
-    const juce::StringArray& getPositionals() const noexcept         { return flags.getPositionals(); }
-    bool wantsJson() const                                           { return flags.hasSwitch (jsonSwitch); }
-    bool isQuiet() const                                             { return flags.hasSwitch (quietSwitch); }
-    juce::AudioFormatManager& getFormats() noexcept                  { return formats; }
+    const CommandLineValues::ParsedFlags& getFlags() const noexcept { return flags; }
+    const juce::StringArray& getPositionals() const noexcept { return flags.getPositionals(); }
+    bool wantsJson() const { return flags.hasSwitch (jsonSwitch); }
+    bool isQuiet() const { return flags.hasSwitch (quietSwitch); }
+    juce::AudioFormatManager& getFormats() noexcept { return formats; }
 
     // The format of an output file, or of standard output for nullptr, with --bits and --dither
     // checked against it.

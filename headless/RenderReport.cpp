@@ -9,10 +9,10 @@ namespace RenderReport
         constexpr int nameColumnWidth = 24;
         constexpr int levelColumnWidth = 10;
 
-        double toDecibels (double level)  { return 20.0 * std::log10 (level); }
+        double toDecibels (double level) { return 20.0 * std::log10 (level); }
 
         // JSON numbers to a sensible precision; adding 0 turns -0 into 0.
-        double rounded (double value, double scale)  { return std::round (value * scale) / scale + 0.0; }
+        double rounded (double value, double scale) { return std::round (value * scale) / scale + 0.0; }
 
         // Levels in dBFS with two decimals; silence has no level in decibels, so it is null.
         juce::var decibelsOrNull (double level)
@@ -39,7 +39,7 @@ namespace RenderReport
                 return juce::String (seconds, 1) + " s";
 
             return juce::String (whole / 3600) + ":" + juce::String ((whole / 60) % 60).paddedLeft ('0', 2)
-                 + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+                + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
         }
     }
 
@@ -48,12 +48,12 @@ namespace RenderReport
         const auto& report = outcome.report;
 
         return "input peak " + SignalLevels::toDecibelText (report.input.getPeak())
-             + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
-             + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
-             + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
-             + "; oversampling " + (report.oversamplingFactor > 1 ? juce::String (report.oversamplingFactor) + "x" : "off")
-             + ", latency " + juce::String (report.latencySamples) + " samples"
-             + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
+            + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
+            + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
+            + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
+            + "; oversampling " + (report.oversamplingFactor > 1 ? juce::String (report.oversamplingFactor) + "x" : "off")
+            + ", latency " + juce::String (report.latencySamples) + " samples"
+            + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
     }
 
     juce::String describeClipping (const Outcome& outcome)
@@ -65,15 +65,15 @@ namespace RenderReport
 
         const auto peakDb = toDecibels (outcome.report.output.getPeak());
         return outcome.output + ": " + juce::String (clipped) + " samples clipped in the " + juce::String (outcome.outputBits)
-             + "-bit output (peak +" + juce::String (juce::jmax (0.0, peakDb), 1) + " dBFS); lower --output by "
-             + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
-             + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
+            + "-bit output (peak +" + juce::String (juce::jmax (0.0, peakDb), 1) + " dBFS); lower --output by "
+            + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
+            + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
     }
 
     juce::String table (const std::vector<Outcome>& outcomes)
     {
         juce::String text = juce::String ("file").paddedRight (' ', nameColumnWidth)
-                          + "   in peak" + "    in RMS" + "  out peak" + "   out RMS" + "      time  result\n";
+            + "   in peak" + "    in RMS" + "  out peak" + "   out RMS" + "      time  result\n";
 
         for (const auto& outcome : outcomes)
         {
@@ -113,9 +113,9 @@ namespace RenderReport
         }
 
         return juce::String ((int) outcomes.size()) + (outcomes.size() == 1 ? " file, " : " files, ")
-             + juce::String (failures) + (failures == 1 ? " failure; " : " failures; ")
-             + describeDuration (audioSeconds) + " of audio in " + juce::String (wallSeconds, 1) + " s, "
-             + juce::String (realTimeFactor (audioSeconds, wallSeconds), 1) + "x real time";
+            + juce::String (failures) + (failures == 1 ? " failure; " : " failures; ")
+            + describeDuration (audioSeconds) + " of audio in " + juce::String (wallSeconds, 1) + " s, "
+            + juce::String (realTimeFactor (audioSeconds, wallSeconds), 1) + "x real time";
     }
 
     juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds)

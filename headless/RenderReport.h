@@ -13,15 +13,15 @@ namespace RenderReport
     // One file's render, whether it succeeded or not.
     struct Outcome
     {
-        juce::String input, output;        // full paths, or "standard input"/"standard output"
-        juce::String label;                // the input as a batch's table shows it
-        juce::String error;                // empty when the render succeeded
+        juce::String input, output;   // full paths, or "standard input"/"standard output"
+        juce::String label;           // the input as a batch's table shows it
+        juce::String error;           // empty when the render succeeded
         OfflineRenderer::Report report;
-        int outputBits = 0;                // 0 for float output
+        int outputBits = 0;   // 0 for float output
         double sampleRate = 0.0;
         int numChannels = 0;
 
-        bool succeeded() const noexcept     { return error.isEmpty(); }
+        bool succeeded() const noexcept { return error.isEmpty(); }
         double audioSeconds() const noexcept
         {
             return sampleRate > 0.0 ? (double) report.lengthInSamples / sampleRate : 0.0;

@@ -1,8 +1,9 @@
 #include "CommandLineValues.h"
 #include "Commands.h"
 #include "ParameterFlags.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowShape.h"
+#include "state/ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,20 +15,21 @@ namespace
     // Enough drive and level that the tubes glow well: frame 9 of 15 at the default level.
     const ParameterFlags::DefaultValues screenshotSetting {
         { ParameterIDs::saturation, 8.0f },
-        { ParameterIDs::intensity,  60.0f },
+        { ParameterIDs::intensity, 60.0f },
     };
 
     constexpr double defaultLevelDb = -3.0;
     constexpr double minimumLevelDb = -100.0, maximumLevelDb = 0.0;
-    constexpr int designWidth = 900, designHeight = 1573, minimumWidth = 300, minimumHeight = 524;
+    using WindowShape::minimumWidth, WindowShape::minimumHeight;
+    constexpr int designWidth = WindowShape::maximumWidth, designHeight = WindowShape::maximumHeight;
 
-    // The window keeps width = 0.5725 x height (its constrainer's fixed ratio); a picture of any
-    // other shape would stretch the knobs into ovals, so such sizes are refused. Whole pixels
-    // cannot hold the ratio exactly: a width within a pixel of it is the window's shape.
-    constexpr double editorAspectRatio = 0.5725;
+    // The window keeps its width at a fixed ratio of its height; a picture of any other shape
+    // would stretch the knobs into ovals, so such sizes are refused. Whole pixels cannot hold the
+    // ratio exactly: a width within a pixel of it is the window's shape.
+    constexpr double editorAspectRatio = WindowShape::aspectRatio;
     constexpr double aspectTolerancePixels = 1.0;
 
-    juce::String sizeText (int width, int height)  { return juce::String (width) + "x" + juce::String (height); }
+    juce::String sizeText (int width, int height) { return juce::String (width) + "x" + juce::String (height); }
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512, numBlocks = 8;
@@ -51,7 +53,7 @@ namespace
     void parseSize (const juce::String& text, Options& options)
     {
         const auto accepted = "WxH with W from " + juce::String (minimumWidth) + " to " + juce::String (designWidth)
-                            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (designHeight);
+            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (designHeight);
 
         if (! text.containsChar ('x'))
             CommandLineValues::failUsage ("--size \"" + text + "\" is not a size; accepted " + accepted);
@@ -86,7 +88,7 @@ namespace
 
         if (! file.getParentDirectory().isDirectory())
             CommandLineValues::fail ("cannot write \"" + file.getFullPathName() + "\": the folder \""
-                                     + file.getParentDirectory().getFullPathName() + "\" does not exist",
+                                         + file.getParentDirectory().getFullPathName() + "\" does not exist",
                                      CommandLineValues::fileErrorExitCode);
         return file;
     }
@@ -161,8 +163,7 @@ namespace
     void writePng (const juce::Image& image, const juce::File& target)
     {
         juce::TemporaryFile temporary (target);
-        auto failWrite = [&target]
-        {
+        auto failWrite = [&target] {
             CommandLineValues::fail ("cannot write \"" + target.getFullPathName() + "\"; it was left unchanged",
                                      CommandLineValues::fileErrorExitCode);
         };
@@ -188,6 +189,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
 {
     VelorinaAudioProcessor processorForHelp;
 
+    // clang-format off
     return { "--screenshot",
              "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]",
              "Renders the editor, fed a tone so that the tubes glow, into a PNG picture",
@@ -203,6 +205,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
                + ParameterFlags::describe (processorForHelp.parameters, screenshotSetting),
              [] (const juce::ArgumentList& commandLine)
              {
+                 // clang-format on
                  auto arguments = commandLine;
                  Options options;
                  options.stars = arguments.removeOptionIfFound ("--stars");

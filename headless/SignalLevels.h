@@ -24,8 +24,8 @@ public:
         count += (juce::int64) numSamples * buffer.getNumChannels();
     }
 
-    float getPeak() const noexcept  { return peak; }
-    double getRms() const noexcept  { return count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0; }
+    float getPeak() const noexcept { return peak; }
+    double getRms() const noexcept { return count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0; }
 
     // "-3.2 dBFS", or "-inf dBFS" for silence.
     static juce::String toDecibelText (double level)

@@ -39,7 +39,7 @@ bool StandardInputStream::setPosition (juce::int64 newPosition)
     return position == newPosition;
 }
 
-bool StandardInputStream::isTerminal()  { return isatty (STDIN_FILENO) != 0; }
+bool StandardInputStream::isTerminal() { return isatty (STDIN_FILENO) != 0; }
 
 //==============================================================================
 // A closed pipe is a failed write to report, not a signal that ends the program silently.
@@ -78,4 +78,4 @@ bool StandardOutputStream::write (const void* data, size_t numBytes)
     return ok;
 }
 
-bool StandardOutputStream::isTerminal()  { return isatty (STDOUT_FILENO) != 0; }
+bool StandardOutputStream::isTerminal() { return isatty (STDOUT_FILENO) != 0; }

@@ -24,7 +24,7 @@ namespace WavEncoding
         // An extensible header names its encoding by a GUID whose first two bytes are the tag.
         constexpr size_t extensibleSubFormatOffset = 24;
 
-        bool isReadable (int formatTag)  { return formatTag == pcm || formatTag == ieeeFloat; }
+        bool isReadable (int formatTag) { return formatTag == pcm || formatTag == ieeeFloat; }
     }
 
     int findFormatTag (const void* fmtChunk, size_t size)

@@ -3,14 +3,14 @@
 
 namespace
 {
-    constexpr int ds64ChunkBytes = 28;            // RIFF size, data size, frame count, empty table
+    constexpr int ds64ChunkBytes = 28;   // RIFF size, data size, frame count, empty table
     constexpr int pcmFormatBytes = 16;
-    constexpr int floatFormatBytes = 18;          // with cbSize 0, as float requires
+    constexpr int floatFormatBytes = 18;   // with cbSize 0, as float requires
     constexpr int factChunkBytes = 4;
     constexpr juce::uint32 unknownDataSize = 0x7ffff000;
     constexpr juce::uint64 largestRiffData = 0xffffffffu - 1024;
 
-    int chunkName (const char* name)  { return (int) juce::ByteOrder::littleEndianInt (name); }
+    int chunkName (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); }
 }
 
 WavFileWriter::WavFileWriter (juce::OutputStream* stream, double rate, int channels, int bits,
@@ -87,9 +87,11 @@ bool WavFileWriter::write (const int** samples, int numSamples)
 
     switch (bitsPerSample)
     {
+        // clang-format off
         case 16:  WriteHelper<juce::AudioData::Int16, juce::AudioData::Int32, LittleEndian>::write (packed.getData(), (int) numChannels, samples, numSamples); break;
         case 24:  WriteHelper<juce::AudioData::Int24, juce::AudioData::Int32, LittleEndian>::write (packed.getData(), (int) numChannels, samples, numSamples); break;
         default:  WriteHelper<juce::AudioData::Int32, juce::AudioData::Int32, LittleEndian>::write (packed.getData(), (int) numChannels, samples, numSamples); break;
+            // clang-format on
     }
 
     if (! output->write (packed.getData(), bytes))

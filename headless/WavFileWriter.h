@@ -11,7 +11,7 @@
 // On a stream that can seek back (a file) the sizes are written at the end, and a file past 4 GB
 // becomes RF64 in place of its padding chunk. On one that cannot (a pipe) the header goes first,
 // with the sizes of the length announced, or with the size sox also writes for "not known".
-class WavFileWriter  : public juce::AudioFormatWriter
+class WavFileWriter : public juce::AudioFormatWriter
 {
 public:
     // Takes ownership of the stream. `bits`: 16 or 24 (PCM), 32 (float).

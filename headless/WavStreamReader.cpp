@@ -40,10 +40,12 @@ void WavStreamReader::readHeader (const juce::String& name)
     input->readInt();
     input->read (wave, 4);
 
+    // clang-format off
     if (readRiff < 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0)
         || std::memcmp (wave, "WAVE", 4) != 0)
         failStream (name, "is not a WAV stream" + (readRiff == 0 ? juce::String (" (it is empty)") : juce::String())
                           + "; \"-\" reads WAV only: convert on the way, e.g. sox in.flac -t wav - | velorina-render - out.wav");
+    // clang-format on
 
     for (;;)
     {
@@ -89,16 +91,18 @@ int WavStreamReader::readFormat (const juce::String& name, juce::uint32 size)
     usesFloatingPointData = tag == WavEncoding::ieeeFloat;
 
     const auto isAcceptedPcm = tag == WavEncoding::pcm
-                            && std::find (std::begin (acceptedPcmBits), std::end (acceptedPcmBits), (int) bitsPerSample)
-                                 != std::end (acceptedPcmBits);
+        && std::find (std::begin (acceptedPcmBits), std::end (acceptedPcmBits), (int) bitsPerSample)
+            != std::end (acceptedPcmBits);
 
     if (! (isAcceptedPcm || (usesFloatingPointData && bitsPerSample == 32)))
     {
+        // clang-format off
         const auto encoding = tag == WavEncoding::pcm || usesFloatingPointData
                                 ? juce::String ((int) bitsPerSample) + "-bit " + (usesFloatingPointData ? "float" : "PCM")
                                 : WavEncoding::describe (tag);
         failStream (name, "holds " + encoding + " samples, which are not supported; "
                           + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint ("in.wav"));
+        // clang-format on
     }
 
     if (numChannels == 0)
@@ -136,9 +140,11 @@ bool WavStreamReader::readSamples (int* const* destSamples, int numDestChannels,
 
         switch (bitsPerSample)
         {
+            // clang-format off
             case 8:   ReadHelper<juce::AudioData::Int32, juce::AudioData::UInt8, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
             case 16:  ReadHelper<juce::AudioData::Int32, juce::AudioData::Int16, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
             case 24:  ReadHelper<juce::AudioData::Int32, juce::AudioData::Int24, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
+            // clang-format on
             default:
                 if (usesFloatingPointData)
                     ReadHelper<juce::AudioData::Float32, juce::AudioData::Float32, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime);

@@ -53,7 +53,7 @@ namespace HostDescription
     };
 
     // The host's own bypass parameter, added because the processor has none.
-    inline constexpr const char* bypassParameterId   = "MasterBypassID";
+    inline constexpr const char* bypassParameterId = "MasterBypassID";
     inline constexpr const char* bypassParameterName = "Master Bypass";
 
     // The host cuts a parameter ID to this many characters.

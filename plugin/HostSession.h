@@ -9,7 +9,7 @@
 // accepted main layouts, prepares the processor, and hands it every block under its callback lock,
 // to the bypassed processing while the host bypasses it. A latency the processor reports is
 // forwarded to the host only when it differs from the last one forwarded.
-class HostSession  : private juce::AudioProcessorListener
+class HostSession : private juce::AudioProcessorListener
 {
 public:
     using LatencyCallback = std::function<void (int latencySamples)>;

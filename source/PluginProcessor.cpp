@@ -1,71 +1,35 @@
 #include "PluginProcessor.h"
 
-#include "ColourFilters.h"
-#include "FiniteSamples.h"
-#include "ParameterIDs.h"
-#include "ParameterState.h"
-#include "PluginEditor.h"
+#include "dsp/FiniteSamples.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
+#include "state/ParameterState.h"
 
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
 
     constexpr int switchTimerIntervalMs = 10;
-
-    // Ticks of the switch sequence, counted from the change: the oversampler leaves the audio
-    // path, is rebuilt, and comes back.
-    constexpr int tickLeavingPath = 4;
-    constexpr int tickRebuilding = 9;
-    constexpr int tickReturningToPath = 14;
-
-    constexpr float oversamplingTransitionWidth = 0.005f;
-    constexpr float oversamplingStopbandDb = -90.0f;
-
-    // Number of factor-2 stages for a choice; a value between the whole numbers (automation)
-    // gets none, like "Oversampling Off".
-    int oversamplingStagesFor (float choice) noexcept
-    {
-        for (int stages = 2; stages <= 4; ++stages)
-            if (choice == static_cast<float> (stages))
-                return stages;
-
-        return 0;
-    }
-
-    // Until the first block designs the shelves, the emphasis pair holds unit-gain shelves.
-    constexpr double neutralShelfSampleRate = 44100.0;
-    constexpr float neutralShelfFrequency = 2000.0f;
-    constexpr float neutralShelfQ = 1.0f;
-    constexpr float unitGain = 1.0f;
-
-    const char* const controlParameterIDs[] { ParameterIDs::saturation, ParameterIDs::intensity, ParameterIDs::output,
-                                              ParameterIDs::input, ParameterIDs::gainCompensation, ParameterIDs::color };
 }
 
+// clang-format off
 VelorinaAudioProcessor::VelorinaAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true)
+      // clang-format on
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     parameters.state = juce::ValueTree ("Foo");
 
-    for (auto* id : { ParameterIDs::saturation, ParameterIDs::intensity, ParameterIDs::output, ParameterIDs::input,
-                      ParameterIDs::gainCompensation, ParameterIDs::color, ParameterIDs::oversampling })
+    for (auto* id : ParameterIDs::controls)
         parameters.addParameterListener (id, this);
+
+    parameters.addParameterListener (ParameterIDs::oversampling, this);
 
     // The members must say what the host's parameters say from the start (the saturation
     // parameter cannot hold the drive's 0.1 of the header), so they take the parameters' values.
     adoptControlParameterValues();
-
-    for (auto* meter : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
-        meter->setCurrentAndTargetValue (LevelMeter::floorDb);
-
-    lastSaturationAmount.store (saturationAmount.load (relaxed), relaxed);
-    lastIntensityPercent.store (intensityPercent.load (relaxed), relaxed);
-    lastOutputDb.store (outputDb.load (relaxed), relaxed);
+    lastBlockControls.copyFrom (controls);
 }
 
 VelorinaAudioProcessor::~VelorinaAudioProcessor() = default;
@@ -74,13 +38,13 @@ VelorinaAudioProcessor::~VelorinaAudioProcessor() = default;
 void VelorinaAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == ParameterIDs::saturation)
-        saturationAmount.store (static_cast<double> (newValue), relaxed);
+        controls.saturationAmount.store (static_cast<double> (newValue), relaxed);
 
     if (parameterID == ParameterIDs::intensity)
-        intensityPercent.store (newValue, relaxed);
+        controls.intensityPercent.store (newValue, relaxed);
 
     if (parameterID == ParameterIDs::output)
-        outputDb.store (newValue, relaxed);
+        controls.outputDb.store (newValue, relaxed);
 
     if (parameterID == ParameterIDs::input)
         inputDb.store (newValue, relaxed);
@@ -92,42 +56,29 @@ void VelorinaAudioProcessor::parameterChanged (const juce::String& parameterID, 
         colorAmount.store (newValue, relaxed);
 
     if (parameterID == ParameterIDs::oversampling)
-    {
-        oversamplingOn.store (newValue > 1.0f, relaxed);
-        oversamplingChoice.store (newValue, relaxed);
-        switchTick.store (0, relaxed);
-        switchPending.store (true, relaxed);
-    }
+        oversamplingSwitch.restart (newValue);
 }
 
 void VelorinaAudioProcessor::adoptControlParameterValues()
 {
-    for (auto* id : controlParameterIDs)
+    for (auto* id : ParameterIDs::controls)
         parameterChanged (id, parameters.getRawParameterValue (id)->load (relaxed));
 }
 
 void VelorinaAudioProcessor::timerCallback()
 {
-    if (! switchPending.load (relaxed))
-        return;
-
-    const auto tick = switchTick.load (relaxed);
-    switchTick.store (tick + 1, relaxed);
-
-    if (tick == tickLeavingPath)
-    {
-        oversamplingOn.store (false, relaxed);
-    }
-    else if (tick == tickRebuilding)
-    {
+    if (oversamplingSwitch.tick())
         prepareToPlay (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
-    }
-    else if (tick == tickReturningToPath)
-    {
-        switchPending.store (false, relaxed);
-        oversamplingOn.store (oversamplingChoice.load (relaxed) > 1.0f, relaxed);
-        switchTick.store (0, relaxed);
-    }
+}
+
+bool VelorinaAudioProcessor::isOversamplingSwitchPending() const noexcept
+{
+    return oversamplingSwitch.isPending();
+}
+
+int VelorinaAudioProcessor::getOversamplingFactor() const noexcept
+{
+    return static_cast<int> (chain.getOversamplingFactor());
 }
 
 //==============================================================================
@@ -161,50 +112,18 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
     const auto numChannels = getTotalNumOutputChannels();
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
 
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-    {
-        filter->prepare (spec);
-        filter->reset();
-    }
+    inputLevels.prepare (sampleRate);
+    outputLevels.prepare (sampleRate);
 
-    prepareMeters (sampleRate);
+    controls.oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
+    chain.prepare (spec, controls.oversamplingChoice.load (relaxed));
 
-    oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
-    rebuildOversampler (oversamplingChoice.load (relaxed), blockSize);
-
-    const auto latency = static_cast<int> (oversampling.getLatencyInSamples());
+    const auto latency = static_cast<int> (chain.getLatencyInSamples());
     bypassDelay.prepare (numChannels, latency);
 
     preparedBlockSize = blockSize;
     preparedChannels = numChannels;
     return latency;
-}
-
-void VelorinaAudioProcessor::prepareMeters (double sampleRate) noexcept
-{
-    LevelMeter::prepare (inputLevelLeft, sampleRate, LevelMeter::inputFallSeconds);
-    LevelMeter::prepare (inputLevelRight, sampleRate, LevelMeter::inputFallSeconds);
-    LevelMeter::prepare (outputLevelLeft, sampleRate, LevelMeter::outputFallSeconds);
-    LevelMeter::prepare (outputLevelRight, sampleRate, LevelMeter::outputFallSeconds);
-    publishMeterLevels();
-}
-
-void VelorinaAudioProcessor::rebuildOversampler (float choice, int maximumBlockSize)
-{
-    oversampling.clearOversamplingStages();
-
-    const auto stages = oversamplingStagesFor (choice);
-
-    if (stages == 0)
-        oversampling.addDummyOversamplingStage();
-
-    for (int i = 0; i < stages; ++i)
-        oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb);
-
-    oversampling.reset();
-    oversampling.initProcessing (static_cast<size_t> (maximumBlockSize));
 }
 
 void VelorinaAudioProcessor::releaseResources() {}
@@ -229,135 +148,63 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto length = juce::jmin (preparedBlockSize, totalSamples - start);
         processSlice (buffer, start, length);
         start += length;
-    }
-    while (start < totalSamples);
+    } while (start < totalSamples);
 }
 
 void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    SaturationSettings controls;
-    controls.drive = saturationAmount.load (relaxed);
-    controls.intensityPercent = intensityPercent.load (relaxed);
-    controls.outputDb = outputDb.load (relaxed);
-    controls.inputDb = inputDb.load (relaxed);
-    controls.gainCompensationOn = gainCompensationOn.load (relaxed);
+    lastBlockControls.copyFrom (controls);
+    const auto settings = currentSaturationSettings();
     const auto colour = colorAmount.load (relaxed);
-    const auto useOversampler = oversamplingOn.load (relaxed);
+    const auto useOversampler = oversamplingSwitch.isOversamplerInPath();
 
-    lastSaturationAmount.store (controls.drive, relaxed);
-    lastIntensityPercent.store (controls.intensityPercent, relaxed);
-    lastOutputDb.store (controls.outputDb, relaxed);
-    lastOversamplingChoice.store (oversamplingChoice.load (relaxed), relaxed);
-
-    inputLevelLeft.skip (numSamples);
-    inputLevelRight.skip (numSamples);
-    outputLevelLeft.skip (numSamples);
-    outputLevelRight.skip (numSamples);
+    inputLevels.skip (numSamples);
+    outputLevels.skip (numSamples);
 
     const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
     const auto inputIsFinite = FiniteSamples::allFinite (buffer, numInputs, startSample, numSamples);
-    takeInputReadings (buffer, startSample, numSamples, stereo, controls.inputDb, inputIsFinite);
+    inputLevels.takeReadings (buffer, startSample, numSamples, stereo, inputIsFinite, settings.inputDb);
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, startSample, numSamples);
 
-    updateFilterCoefficients (colour);
-
     const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
-                                                      .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-
-    preHighShelf.process (context);
-    preLowShelf.process (context);
-
-    const SaturationStage stage (controls);
+    // clang-format off
+    const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
+                                                            .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
+    // clang-format on
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
-
-    if (useOversampler)
-    {
-        auto oversampled = oversampling.processSamplesUp (block);
-        saturate (oversampled.getSubsetChannelBlock (0, juce::jmin (saturatedChannels, oversampled.getNumChannels())), stage);
-        oversampling.processSamplesDown (block);
-    }
-    else
-    {
-        saturate (block.getSubsetChannelBlock (0, saturatedChannels), stage);
-    }
-
-    postHighShelf.process (context);
-    postLowShelf.process (context);
+    chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
 
     const auto outputIsFinite = FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples);
-    takeOutputReadings (buffer, startSample, numSamples, stereo, outputIsFinite);
-    publishMeterLevels();
+    outputLevels.takeReadings (buffer, startSample, numSamples, stereo, outputIsFinite, 0.0f);
+    inputLevels.publish();
+    outputLevels.publish();
 
     // A NaN or an infinity, handed in or grown in the chain, would stay in the filter and
     // oversampler states for ever; cleared, the next finite block plays normally again.
     if (! (inputIsFinite && outputIsFinite))
-        clearChainState();
+        chain.reset();
 }
 
-void VelorinaAudioProcessor::clearChainState() noexcept
+SaturationSettings VelorinaAudioProcessor::currentSaturationSettings() const noexcept
 {
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-        filter->reset();
-
-    oversampling.reset();
+    SaturationSettings settings;
+    settings.drive = controls.saturationAmount.load (relaxed);
+    settings.intensityPercent = controls.intensityPercent.load (relaxed);
+    settings.outputDb = controls.outputDb.load (relaxed);
+    settings.inputDb = inputDb.load (relaxed);
+    settings.gainCompensationOn = gainCompensationOn.load (relaxed);
+    return settings;
 }
 
-void VelorinaAudioProcessor::saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept
-{
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        stage.process (block.getChannelPointer (channel), block.getNumSamples());
-}
-
-void VelorinaAudioProcessor::updateFilterCoefficients (float colour) noexcept
-{
-    // Assigning the raw values into the shared coefficient objects normalises them without
-    // allocating.
-    const auto sampleRate = currentSampleRate.load (relaxed);
-    const auto corner = ColourFilters::cornerFrequency (colour, sampleRate);
-
-    *preHighShelf.state = ColourFilters::preHighShelf (sampleRate, corner);
-    *preLowShelf.state = ColourFilters::preLowShelf (sampleRate, corner);
-    *postHighShelf.state = ColourFilters::postHighShelf (sampleRate, corner);
-    *postLowShelf.state = ColourFilters::postLowShelf (sampleRate, corner);
-}
-
-void VelorinaAudioProcessor::takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                                                bool stereo, float inputOffsetDb, bool samplesAreFinite) noexcept
-{
-    LevelMeter::takeReading (inputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples, samplesAreFinite) + inputOffsetDb);
-
-    if (stereo)
-        LevelMeter::takeReading (inputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples, samplesAreFinite) + inputOffsetDb);
-}
-
-void VelorinaAudioProcessor::takeOutputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                                                 bool stereo, bool samplesAreFinite) noexcept
-{
-    LevelMeter::takeReading (outputLevelLeft, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples, samplesAreFinite));
-
-    if (stereo)
-        LevelMeter::takeReading (outputLevelRight, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples, samplesAreFinite));
-}
-
-void VelorinaAudioProcessor::publishMeterLevels() noexcept
-{
-    publishedInputLevelLeft.store (inputLevelLeft.getCurrentValue(), relaxed);
-    publishedInputLevelRight.store (inputLevelRight.getCurrentValue(), relaxed);
-    publishedOutputLevelLeft.store (outputLevelLeft.getCurrentValue(), relaxed);
-    publishedOutputLevelRight.store (outputLevelRight.getCurrentValue(), relaxed);
-}
-
-float VelorinaAudioProcessor::getInputLevelLeft() const noexcept   { return publishedInputLevelLeft.load (relaxed); }
-float VelorinaAudioProcessor::getInputLevelRight() const noexcept  { return publishedInputLevelRight.load (relaxed); }
-float VelorinaAudioProcessor::getOutputLevelLeft() const noexcept  { return publishedOutputLevelLeft.load (relaxed); }
-float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return publishedOutputLevelRight.load (relaxed); }
+float VelorinaAudioProcessor::getInputLevelLeft() const noexcept { return inputLevels.getPublishedLeftDb(); }
+float VelorinaAudioProcessor::getInputLevelRight() const noexcept { return inputLevels.getPublishedRightDb(); }
+float VelorinaAudioProcessor::getOutputLevelLeft() const noexcept { return outputLevels.getPublishedLeftDb(); }
+float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return outputLevels.getPublishedRightDb(); }
 
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -1,25 +1,24 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
-#include "LatencyDelay.h"
-#include "LevelMeter.h"
-#include "SaturationStage.h"
+#include "ControlValues.h"
+#include "OversamplingSwitch.h"
+#include "dsp/LatencyDelay.h"
+#include "dsp/SignalChain.h"
+#include "dsp/StereoLevelMeter.h"
 
 #include <atomic>
 
-// The plug-in's audio processor: parameter tree, block processing, level meters and the timed
-// switch of the oversampling factor. Values shared with the editor and the parameter listener are
-// atomics read and written with relaxed ordering; nothing relies on an order between them.
-class VelorinaAudioProcessor  : public juce::AudioProcessor,
-                                public juce::AudioProcessorValueTreeState::Listener,
-                                public juce::Timer
+// The plug-in's audio processor: the parameter tree and its listener, the host's calls, and the
+// parts it owns (the signal chain, the level meters, the oversampling switch that its timer drives).
+// Values shared with the editor and the parameter listener are atomics read and written with
+// relaxed ordering; nothing relies on an order between them.
+class VelorinaAudioProcessor : public juce::AudioProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener,
+                               public juce::Timer
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
-
     VelorinaAudioProcessor();
     ~VelorinaAudioProcessor() override;
 
@@ -63,56 +62,37 @@ public:
     float getOutputLevelLeft() const noexcept;
     float getOutputLevelRight() const noexcept;
 
-    //==============================================================================
-    std::atomic<double> currentSampleRate { 44100.0 };
-    std::atomic<int> currentBlockSize { 0 };
+    // For a renderer that drives the timer itself: whether the oversampling switch still runs, and
+    // the factor the oversampler was last built with.
+    bool isOversamplingSwitchPending() const noexcept;
+    int getOversamplingFactor() const noexcept;
 
-    std::atomic<double> saturationAmount { 0.1 };
-    std::atomic<float> intensityPercent { 0.0f };
-    std::atomic<float> outputDb { 0.0f };
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+
+    // The controls as they stand, and as the last block ran with them (a newly opened editor takes
+    // them back from there).
+    ControlValues controls, lastBlockControls;
     std::atomic<float> inputDb { 0.0f };
     std::atomic<float> colorAmount { 1.0f };
     std::atomic<bool> gainCompensationOn { false };
-    std::atomic<bool> oversamplingOn { false };
-
-    juce::AudioProcessorValueTreeState parameters;
-
-    std::atomic<float> lastOversamplingChoice { 1.0f };
-    std::atomic<double> lastSaturationAmount { 0.1 };
-    std::atomic<float> lastIntensityPercent { 0.0f };
-    std::atomic<float> lastOutputDb { 0.0f };
-    std::atomic<float> oversamplingChoice { 1.0f };
-    std::atomic<int> switchTick { 0 };
-    std::atomic<bool> switchPending { true };
-
-    // Written on the audio thread (and by prepareToPlay under the callback lock); the editor reads
-    // the published values through the getters above.
-    juce::LinearSmoothedValue<float> inputLevelLeft, inputLevelRight, outputLevelLeft, outputLevelRight;
-
-    Filter preLowShelf, preHighShelf, postLowShelf, postHighShelf;
-
-    juce::dsp::Oversampling<float> oversampling;
 
 private:
     //==============================================================================
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void takeInputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                            bool stereo, float inputOffsetDb, bool samplesAreFinite) noexcept;
-    void takeOutputReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                             bool stereo, bool samplesAreFinite) noexcept;
-    void updateFilterCoefficients (float colour) noexcept;
-    void saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept;
-    void clearChainState() noexcept;
-    void rebuildOversampler (float choice, int maximumBlockSize);
-    void prepareMeters (double sampleRate) noexcept;
-    void publishMeterLevels() noexcept;
+    SaturationSettings currentSaturationSettings() const noexcept;
     void adoptControlParameterValues();
 
-    // Silent until the first block: an editor opened before any audio shows no glow.
-    std::atomic<float> publishedInputLevelLeft { LevelMeter::floorDb }, publishedInputLevelRight { LevelMeter::floorDb },
-                       publishedOutputLevelLeft { LevelMeter::floorDb }, publishedOutputLevelRight { LevelMeter::floorDb };
+    // What the last preparation was given; the switch prepares again with the same.
+    std::atomic<double> currentSampleRate { 44100.0 };
+    std::atomic<int> currentBlockSize { 0 };
+
+    OversamplingSwitch oversamplingSwitch { controls.oversamplingChoice };
+    SignalChain chain;
+    StereoLevelMeter inputLevels { LevelMeter::inputFallSeconds };
+    StereoLevelMeter outputLevels { LevelMeter::outputFallSeconds };
 
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;
@@ -123,6 +103,9 @@ private:
     // What the last prepareToPlay sized the chain for; 0 samples until the first one.
     int preparedBlockSize = 0;
     int preparedChannels = 0;
+
+    // The tests' one way in to the parts above.
+    friend struct ProcessorInternals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessor)
 };

@@ -58,7 +58,7 @@ TEST (Bypass, FollowsTheLatencyOfEachPreparation)
     prepareWithChoice (processor, 48000.0, 512, 4.0f);
     const auto sixteenTimes = processor.getLatencySamples();
 
-    setParameter (processor, "oversamplingrate_ID", 2.0f);
+    setParameter (processor, ParameterIDs::oversampling, 2.0f);
     tick (processor, switchSequenceTicks);
     const auto fourTimes = processor.getLatencySamples();
     ASSERT_NE (fourTimes, sixteenTimes);

@@ -1,5 +1,5 @@
-#include "ParameterIDs.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,19 @@ namespace
     };
 
     constexpr Setting settings[] {
-        { 1000.0, 1 },     { 8000.0, 2 },      { 11025.0, 3 },     { 22050.0, 16 },    { 44100.0, 64 },
-        { 48000.0, 31 },   { 88200.0, 441 },   { 96000.0, 512 },   { 176400.0, 1024 }, { 192000.0, 2048 },
-        { 352800.0, 4096 }, { 384000.0, 8192 }, { 768000.0, 8192 },
+        { 1000.0, 1 },
+        { 8000.0, 2 },
+        { 11025.0, 3 },
+        { 22050.0, 16 },
+        { 44100.0, 64 },
+        { 48000.0, 31 },
+        { 88200.0, 441 },
+        { 96000.0, 512 },
+        { 176400.0, 1024 },
+        { 192000.0, 2048 },
+        { 352800.0, 4096 },
+        { 384000.0, 8192 },
+        { 768000.0, 8192 },
     };
 
     constexpr float colours[] { 0.1f, 1.0f, 10.0f };
@@ -125,16 +135,15 @@ TEST (ExtremeSettings, TheColourFiltersStayStableWithTheirCornerInRangeAtEveryRa
             first.clear();
             processInBlocks (processor, first, blockSize);
 
-            for (auto* filter : { &processor.preHighShelf, &processor.preLowShelf, &processor.postHighShelf, &processor.postLowShelf })
+            for (auto* filter : allShelves (processor))
                 EXPECT_LT (largestPoleRadius (*filter->state), 1.0);
 
             // The emphasis pair reads -1.25 dB at its corner (an octave off would read -4.1 or
             // +1.6 dB). Single-precision shelves a 5000th of the rate up miss it by up to 0.17 dB.
             const auto corner = expectedCorner (colour, setting.sampleRate);
-            const auto emphasisDb = [&] (double frequency)
-            {
-                return juce::Decibels::gainToDecibels (processor.preHighShelf.state->getMagnitudeForFrequency (frequency, setting.sampleRate)
-                                                       * processor.preLowShelf.state->getMagnitudeForFrequency (frequency, setting.sampleRate));
+            const auto emphasisDb = [&] (double frequency) {
+                return juce::Decibels::gainToDecibels (shelf (processor, SignalChain::Shelf::preHigh).state->getMagnitudeForFrequency (frequency, setting.sampleRate)
+                                                       * shelf (processor, SignalChain::Shelf::preLow).state->getMagnitudeForFrequency (frequency, setting.sampleRate));
             };
             EXPECT_NEAR (emphasisDb (corner), -1.25, 0.2);
 
@@ -162,7 +171,11 @@ TEST (ExtremeSettings, SilenceAfterLoudInputFallsToNothingAtEveryBlockSize)
 
 namespace
 {
-    enum class Meter { input, output };
+    enum class Meter
+    {
+        input,
+        output
+    };
 
     float levelOf (const VelorinaAudioProcessor& processor, Meter meter)
     {
@@ -180,7 +193,11 @@ namespace
 TEST (ExtremeSettings, MeterRampsLastTheirStatedLengthAtEveryRate)
 {
     // The ramp starts once a block reads at the floor and runs floor (rate x seconds) samples more.
-    struct Row { Meter meter; double seconds; };
+    struct Row
+    {
+        Meter meter;
+        double seconds;
+    };
     const Row meters[] { { Meter::input, 1.0 }, { Meter::output, 1.5 } };
 
     for (const auto& setting : settings)

@@ -1,8 +1,8 @@
 #include "HostDescription.h"
 #include "HostSession.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +20,16 @@ namespace
     }
 
     // A processor unlike ours: a level meter among its parameters, a side-chain input, stereo only.
-    class MeteredSideChainProcessor  : public juce::AudioProcessor
+    class MeteredSideChainProcessor : public juce::AudioProcessor
     {
     public:
+        // clang-format off
         MeteredSideChainProcessor()
             : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
                                                .withInput ("Sidechain", juce::AudioChannelSet::mono())
                                                .withOutput ("Output", juce::AudioChannelSet::stereo()))
         {
+            // clang-format on
             addParameter (new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f,
                                                          juce::AudioParameterFloatAttributes().withCategory (juce::AudioProcessorParameter::inputMeter)));
         }
@@ -84,7 +86,13 @@ TEST (HostDescription, ListsThePluginUnderItsNameMakerAndVersion)
 
 TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
 {
-    struct Expected { const char* input; const char* output; const char* native; const char* offline; };
+    struct Expected
+    {
+        const char* input;
+        const char* output;
+        const char* native;
+        const char* offline;
+    };
     const Expected expected[] { { "mono", "mono", "jcbb", "jybb" }, { "stereo", "stereo", "jccc", "jycc" } };
 
     const auto description = HostDescription::describePlugin();
@@ -126,12 +134,18 @@ TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
     ASSERT_EQ (mono.index, 1);
     ASSERT_EQ (stereo.index, 2);
 
-    struct Case { const HostDescription::StemFormat& input; const HostDescription::StemFormat& output; bool offline; juce::uint32 expected; };
+    struct Case
+    {
+        const HostDescription::StemFormat& input;
+        const HostDescription::StemFormat& output;
+        bool offline;
+        juce::uint32 expected;
+    };
     const Case cases[] {
-        { mono,   mono,   false, code ("jcaa") + 0x101 },
+        { mono, mono, false, code ("jcaa") + 0x101 },
         { stereo, stereo, false, code ("jcaa") + 0x202 },
-        { mono,   stereo, false, code ("jcaa") + 0x102 },
-        { stereo, mono,   true,  code ("jyaa") + 0x201 },
+        { mono, stereo, false, code ("jcaa") + 0x102 },
+        { stereo, mono, true, code ("jyaa") + 0x201 },
     };
 
     for (auto& c : cases)

@@ -1,8 +1,8 @@
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
 #include "ProcessorTestSupport.h"
-#include "WindowSizeFile.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowSizeFile.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,8 @@ namespace
             thread.join();
         }
 
-        int blocks() const noexcept        { return blockCount.load(); }
-        bool allFinite() const noexcept    { return finite.load(); }
+        int blocks() const noexcept { return blockCount.load(); }
+        bool allFinite() const noexcept { return finite.load(); }
 
     private:
         void run()
@@ -88,9 +88,11 @@ namespace
 
 TEST (HostMisuse, ProcessingAfterReleasingTheResourcesGivesTheOutputOfAnInstanceNeverReleased)
 {
+    // clang-format off
     struct Case { const char* name; float choice; bool prepareAgain; };
     const Case cases[] { { "released between blocks", 1.0f, false }, { "released between blocks, x16", 4.0f, false },
                          { "released, then prepared again", 1.0f, true }, { "released, then prepared again, x16", 4.0f, true } };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -150,8 +152,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
 
     {
         AudioThread audio (processor);
-        std::thread hostThread ([&]
-        {
+        std::thread hostThread ([&] {
             juce::Random random (3);
 
             while (! stopPreparing.load())
@@ -251,12 +252,12 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
 
         // And the audio path runs with them, not with the snapshot of an older block.
         EXPECT_NEAR (processor.inputDb.load(), input, 1.0e-4);
-        EXPECT_NEAR (processor.saturationAmount.load(), drive, 1.0e-4);
-        EXPECT_NEAR (processor.intensityPercent.load(), intensity, 1.0e-4);
-        EXPECT_NEAR (processor.outputDb.load(), output, 1.0e-4);
+        EXPECT_NEAR (processor.controls.saturationAmount.load(), drive, 1.0e-4);
+        EXPECT_NEAR (processor.controls.intensityPercent.load(), intensity, 1.0e-4);
+        EXPECT_NEAR (processor.controls.outputDb.load(), output, 1.0e-4);
         EXPECT_NEAR (processor.colorAmount.load(), colour, 1.0e-4);
         EXPECT_EQ (processor.gainCompensationOn.load(), autoGain);
-        EXPECT_EQ (processor.oversamplingChoice.load(), (float) choice);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) choice);
 
         editor.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
@@ -270,7 +271,8 @@ namespace
 {
     ino_t inodeOf (const juce::File& file)
     {
-        struct stat info {};
+        struct stat info
+        {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
     }
 
@@ -290,11 +292,15 @@ namespace
         }
 
         // Called before the file is deleted and after it has been written again.
-        void fileMayBeMissing()     { fileExists.store (false); generation.fetch_add (1); }
-        void fileIsWritten()        { fileExists.store (true); }
+        void fileMayBeMissing()
+        {
+            fileExists.store (false);
+            generation.fetch_add (1);
+        }
+        void fileIsWritten() { fileExists.store (true); }
 
-        int reads() const noexcept          { return readCount.load(); }
-        int brokenReads() const noexcept    { return brokenCount.load(); }
+        int reads() const noexcept { return readCount.load(); }
+        int brokenReads() const noexcept { return brokenCount.load(); }
 
     private:
         void run()
@@ -318,7 +324,7 @@ namespace
                 const std::string text ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
                 const auto document = juce::parseXML (juce::String (text));
                 const auto whole = document != nullptr && document->hasTagName ("velorinaConfig")
-                                   && document->getChildByName ("width") != nullptr && document->getChildByName ("height") != nullptr;
+                    && document->getChildByName ("width") != nullptr && document->getChildByName ("height") != nullptr;
 
                 if (! whole)
                     brokenCount.fetch_add (1);

@@ -1,7 +1,7 @@
 #include "HostSession.h"
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
 #include "ProcessorTestSupport.h"
+#include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ namespace
     {
         const auto stages = static_cast<int> (choice);
         return static_cast<float> (stages) == choice && stages >= 2
-                   ? DelayMeasurement::referenceOversamplerLatency (stages, blockSize) : 0;
+            ? DelayMeasurement::referenceOversamplerLatency (stages, blockSize)
+            : 0;
     }
 
     // The delay of the path the block took, from the second half of the block: at intensity 0 the
@@ -42,8 +43,7 @@ namespace
     bool waitsForABlockInProgress (VelorinaAudioProcessor& processor, Preparation&& prepare)
     {
         std::atomic<bool> blockEntered { false }, blockFinished { false };
-        std::thread audioThread ([&]
-        {
+        std::thread audioThread ([&] {
             const juce::ScopedLock blockLock (processor.getCallbackLock());
             blockEntered = true;
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -75,7 +75,9 @@ namespace
     Observed expectedAfter (int ticks, Change change)
     {
         const auto onFor = [] (float choice) { return choice > 1.0f; };
-        const auto factorFor = [] (float choice) { return choice == 2.0f ? 4 : choice == 3.0f ? 8 : choice == 4.0f ? 16 : 1; };
+        const auto factorFor = [] (float choice) { return choice == 2.0f ? 4 : choice == 3.0f ? 8
+                                                       : choice == 4.0f                       ? 16
+                                                                                              : 1; };
         const auto& [from, to] = change;
 
         if (ticks < leaveTick)
@@ -122,8 +124,8 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
             session.process (block, false);
 
             const auto expected = expectedAfter (ticks, change);
-            EXPECT_EQ (processor.oversamplingOn.load(), expected.oversamplingOn);
-            EXPECT_EQ (static_cast<int> (processor.oversampling.getOversamplingFactor()), expected.factor);
+            EXPECT_EQ (oversamplerInPath (processor), expected.oversamplingOn);
+            EXPECT_EQ (static_cast<int> (oversamplingFactor (processor)), expected.factor);
             EXPECT_EQ (processor.getLatencySamples(), expected.reportedLatency);
             EXPECT_EQ (delayOfBlock (input, output, blockStart), expected.delay);
 
@@ -144,8 +146,8 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
             EXPECT_EQ (forwarded[0].second, after);
         }
 
-        EXPECT_FALSE (processor.switchPending.load());
-        EXPECT_EQ (processor.switchTick.load(), 0);
+        EXPECT_FALSE (switchPending (processor));
+        EXPECT_EQ (switchTick (processor), 0);
     }
 }
 
@@ -158,12 +160,12 @@ TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
     tick (processor, 7);
-    EXPECT_FALSE (processor.oversamplingOn.load());
+    EXPECT_FALSE (oversamplerInPath (processor));
 
     // 70 ms later the user settles on eight times.
     setParameter (processor, ParameterIDs::oversampling, 3.0f);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 
     int rebuilds = 0;
 
@@ -180,12 +182,12 @@ TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
             EXPECT_EQ (ticks, rebuildTick);
         }
 
-        EXPECT_NE (processor.oversampling.getOversamplingFactor(), 16u);
-        EXPECT_EQ (processor.oversamplingOn.load(), ticks < leaveTick || ticks >= returnTick);
+        EXPECT_NE (oversamplingFactor (processor), 16u);
+        EXPECT_EQ (oversamplerInPath (processor), ticks < leaveTick || ticks >= returnTick);
     }
 
     EXPECT_EQ (rebuilds, 1);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (3.0f));
 }
 
@@ -197,13 +199,13 @@ TEST (OversamplingSwitch, HostPreparationsLeaveTheCountAndSetTheRebuildsSettings
     tick (processor, 3);
 
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (processor.switchTick.load(), 3);
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_EQ (switchTick (processor), 3);
+    EXPECT_TRUE (switchPending (processor));
 
     tick (processor, rebuildTick - 3);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 4u);
-    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+    EXPECT_EQ (oversamplingFactor (processor), 4u);
+    EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+    EXPECT_EQ (preparedBlockSize (processor), 512);
 
     // The rebuilt oversampler takes the host's block size.
     auto block = makeTestSignal (2, 512, 48000.0);
@@ -228,24 +230,24 @@ TEST (OversamplingSwitch, AfterTheSequenceFurtherTicksChangeNothing)
         ASSERT_GT (processor.getInputLevelLeft(), -100.0f) << "tick " << ticks;
     }
 
-    EXPECT_FALSE (processor.switchPending.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
-    EXPECT_TRUE (processor.oversamplingOn.load());
+    EXPECT_FALSE (switchPending (processor));
+    EXPECT_EQ (switchTick (processor), 0);
+    EXPECT_TRUE (oversamplerInPath (processor));
     EXPECT_EQ (processor.getLatencySamples(), latency);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 16u);
+    EXPECT_EQ (oversamplingFactor (processor), 16u);
 }
 
 TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
 {
     VelorinaAudioProcessor processor;
     setParameter (processor, ParameterIDs::oversampling, 3.0f);
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_TRUE (switchPending (processor));
 
     processor.prepareToPlay (sampleRate, blockSize);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     tick (processor, returnTick);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_FALSE (processor.switchPending.load());
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_FALSE (switchPending (processor));
 }
 
 TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsideTheLock)
@@ -256,10 +258,8 @@ TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsi
 
     // A host may answer a latency change at once by stopping its audio thread, which may be
     // waiting for the lock: the change must reach the host with the lock free.
-    HostSession session (processor, [&] (int)
-    {
-        auto attempt = std::async (std::launch::async, [&]
-        {
+    HostSession session (processor, [&] (int) {
+        auto attempt = std::async (std::launch::async, [&] {
             const auto entered = processor.getCallbackLock().tryEnter();
 
             if (entered)

@@ -7,7 +7,11 @@ using namespace ProcessorTestSupport;
 TEST (ProcessorLifecycle, AcceptsMonoToMonoAndStereoToStereoOnly)
 {
     using Set = juce::AudioChannelSet;
-    struct Row { Set input, output; bool accepted; };
+    struct Row
+    {
+        Set input, output;
+        bool accepted;
+    };
     const Row table[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -40,23 +44,27 @@ TEST (ProcessorLifecycle, AcceptsMonoToMonoAndStereoToStereoOnly)
 
 TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
 {
-    struct Row { float choice; size_t factor; };
+    struct Row
+    {
+        float choice;
+        size_t factor;
+    };
     const Row table[] { { 1.0f, 1 }, { 2.0f, 4 }, { 3.0f, 8 }, { 4.0f, 16 }, { 2.5f, 1 }, { 3.99f, 1 } };
 
     for (const auto& row : table)
     {
         SCOPED_TRACE (row.choice);
         VelorinaAudioProcessor processor;
-        setParameter (processor, "oversamplingrate_ID", row.choice);
+        setParameter (processor, ParameterIDs::oversampling, row.choice);
         processor.prepareToPlay (48000.0, 512);
 
-        EXPECT_FLOAT_EQ (processor.oversamplingChoice.load(), row.choice);
-        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), row.factor);
-        EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-        EXPECT_EQ (processor.currentBlockSize.load(), 512);
+        EXPECT_FLOAT_EQ (processor.controls.oversamplingChoice.load(), row.choice);
+        EXPECT_EQ (oversamplingFactor (processor), row.factor);
+        EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+        EXPECT_EQ (preparedBlockSize (processor), 512);
 
         // Integer latency makes the oversampler's delay a whole number of samples at the host rate.
-        const auto latency = processor.oversampling.getLatencyInSamples();
+        const auto latency = chainLatency (processor);
         EXPECT_EQ (latency, std::floor (latency));
         EXPECT_EQ (processor.getLatencySamples(), static_cast<int> (latency));
         EXPECT_EQ (processor.getLatencySamples() > 0, row.factor > 1);
@@ -92,14 +100,14 @@ TEST (ProcessorLifecycle, APreparationAgainKeepsTheConfigurationAndResetsTheMete
 
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (counter.changes, 0);
-    setParameter (processor, "oversamplingrate_ID", 1.0f);
+    setParameter (processor, ParameterIDs::oversampling, 1.0f);
     tick (processor, switchSequenceTicks);
     EXPECT_EQ (counter.changes, 1);
     processor.removeListener (&counter);
-    setParameter (processor, "oversamplingrate_ID", 3.0f);
+    setParameter (processor, ParameterIDs::oversampling, 3.0f);
     tick (processor, switchSequenceTicks);
     EXPECT_EQ (processor.getLatencySamples(), latency);
-    EXPECT_EQ (processor.oversampling.getOversamplingFactor(), 8u);
+    EXPECT_EQ (oversamplingFactor (processor), 8u);
     EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
     EXPECT_EQ (processor.getOutputLevelLeft(), -100.0f);
 
@@ -125,8 +133,8 @@ TEST (ProcessorLifecycle, ABlockLongerThanPreparedRunsAsTheHostSizedSlices)
         for (auto* processor : { &sliced, &whole })
         {
             prepareWithChoice (*processor, 48000.0, 256, choice);
-            setParameter (*processor, "intensity", 100.0f);
-            setParameter (*processor, "saturation", 6.0f);
+            setParameter (*processor, ParameterIDs::intensity, 100.0f);
+            setParameter (*processor, ParameterIDs::saturation, 6.0f);
         }
 
         const auto input = makeTestSignal (2, 256 * 9 + 100, 48000.0, 0.9f);
@@ -162,13 +170,13 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
 {
     VelorinaAudioProcessor processor;
     prepareWithChoice (processor, 48000.0, 512, 1.0f);
-    ASSERT_FALSE (processor.switchPending.load());
+    ASSERT_FALSE (switchPending (processor));
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
-    setParameter (processor, "oversamplingrate_ID", 4.0f);
-    EXPECT_TRUE (processor.oversamplingOn.load());
-    EXPECT_TRUE (processor.switchPending.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    setParameter (processor, ParameterIDs::oversampling, 4.0f);
+    EXPECT_TRUE (oversamplerInPath (processor));
+    EXPECT_TRUE (switchPending (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 
     auto loud = makeTestSignal (2, 512, 48000.0, 0.9f);
     juce::MidiBuffer midi;
@@ -179,10 +187,10 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
         processor.processBlock (loud, midi);
         processor.timerCallback();
 
-        EXPECT_EQ (processor.oversamplingOn.load(), tick < 5 || tick >= 15);
-        EXPECT_EQ (processor.oversampling.getOversamplingFactor(), tick < 10 ? 1u : 16u);
+        EXPECT_EQ (oversamplerInPath (processor), tick < 5 || tick >= 15);
+        EXPECT_EQ (oversamplingFactor (processor), tick < 10 ? 1u : 16u);
         EXPECT_EQ (processor.getLatencySamples() > 0, tick >= 10);
-        EXPECT_EQ (processor.switchPending.load(), tick < 15);
+        EXPECT_EQ (switchPending (processor), tick < 15);
         // The re-preparation sets the meters back to their floor.
         if (tick == 10)
         {
@@ -194,7 +202,7 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
 TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
 {
     VelorinaAudioProcessor processor;
-    EXPECT_TRUE (processor.switchPending.load());
+    EXPECT_TRUE (switchPending (processor));
     processor.prepareToPlay (44100.0, 256);
     processor.prepareToPlay (48000.0, 512);
 
@@ -205,13 +213,13 @@ TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
 
     processor.timerCallback();
     EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
-    EXPECT_EQ (processor.currentSampleRate.load(), 48000.0);
-    EXPECT_EQ (processor.currentBlockSize.load(), 512);
+    EXPECT_EQ (preparedSampleRate (processor), 48000.0);
+    EXPECT_EQ (preparedBlockSize (processor), 512);
 
     tick (processor, 5);
-    EXPECT_FALSE (processor.switchPending.load());
-    EXPECT_FALSE (processor.oversamplingOn.load());
-    EXPECT_EQ (processor.switchTick.load(), 0);
+    EXPECT_FALSE (switchPending (processor));
+    EXPECT_FALSE (oversamplerInPath (processor));
+    EXPECT_EQ (switchTick (processor), 0);
 }
 
 TEST (ProcessorLifecycle, HostFacingAnswers)

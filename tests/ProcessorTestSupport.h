@@ -1,15 +1,48 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+
+// The tests' one way in to the processor's private parts, so that a change inside the processor
+// changes this file and not every test.
+struct ProcessorInternals
+{
+    static const OversamplingSwitch& oversamplingSwitch (const VelorinaAudioProcessor& p) noexcept { return p.oversamplingSwitch; }
+    static const SignalChain& chain (const VelorinaAudioProcessor& p) noexcept { return p.chain; }
+    static double preparedSampleRate (const VelorinaAudioProcessor& p) noexcept { return p.currentSampleRate.load(); }
+    static int preparedBlockSize (const VelorinaAudioProcessor& p) noexcept { return p.currentBlockSize.load(); }
+};
 
 // Small helpers the processor tests share: driving parameters the way a host does, finishing the
 // oversampling switch sequence by calling the timer, and making test signals.
 namespace ProcessorTestSupport
 {
+    // The state of the oversampling switch and of the oversampler it rebuilds.
+    inline bool oversamplerInPath (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isOversamplerInPath(); }
+    inline bool switchPending (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isPending(); }
+    inline int switchTick (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).getTickCount(); }
+    inline size_t oversamplingFactor (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getOversamplingFactor(); }
+    inline float chainLatency (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getLatencyInSamples(); }
+    inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
+    inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }
+
+    inline const SignalChain::Filter& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
+    {
+        return ProcessorInternals::chain (p).getShelf (which);
+    }
+
+    // The four shelves in the order the samples pass them.
+    inline std::array<const SignalChain::Filter*, 4> allShelves (const VelorinaAudioProcessor& p)
+    {
+        using Shelf = SignalChain::Shelf;
+        return { &shelf (p, Shelf::preHigh), &shelf (p, Shelf::preLow), &shelf (p, Shelf::postHigh), &shelf (p, Shelf::postLow) };
+    }
+
     inline constexpr int switchSequenceTicks = 15;
 
     inline void setParameter (VelorinaAudioProcessor& processor, const juce::String& id, float value)
@@ -33,7 +66,7 @@ namespace ProcessorTestSupport
     inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        setParameter (processor, "oversamplingrate_ID", choice);
+        setParameter (processor, ParameterIDs::oversampling, choice);
         tick (processor, switchSequenceTicks);
     }
 

@@ -1,5 +1,5 @@
-#include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +93,12 @@ namespace
     float readWhatTheEditorReads (const VelorinaAudioProcessor& processor)
     {
         return processor.getInputLevelLeft() + processor.getInputLevelRight()
-             + processor.getOutputLevelLeft() + processor.getOutputLevelRight()
-             + processor.lastOversamplingChoice.load (std::memory_order_relaxed)
-             + processor.lastIntensityPercent.load (std::memory_order_relaxed)
-             + processor.lastOutputDb.load (std::memory_order_relaxed)
-             + static_cast<float> (processor.lastSaturationAmount.load (std::memory_order_relaxed))
-             + processor.oversamplingChoice.load (std::memory_order_relaxed);
+            + processor.getOutputLevelLeft() + processor.getOutputLevelRight()
+            + processor.lastBlockControls.oversamplingChoice.load (std::memory_order_relaxed)
+            + processor.lastBlockControls.intensityPercent.load (std::memory_order_relaxed)
+            + processor.lastBlockControls.outputDb.load (std::memory_order_relaxed)
+            + static_cast<float> (processor.lastBlockControls.saturationAmount.load (std::memory_order_relaxed))
+            + processor.controls.oversamplingChoice.load (std::memory_order_relaxed);
     }
 }
 

@@ -15,12 +15,12 @@ namespace
 
     void apply (VelorinaAudioProcessor& processor, const Controls& c)
     {
-        setParameter (processor, "input", c.inputDb);
-        setParameter (processor, "saturation", c.drive);
-        setParameter (processor, "intensity", c.intensity);
-        setParameter (processor, "output", c.outputDb);
-        setParameter (processor, "GainCompensate_ID", c.compensation ? 1.0f : 0.0f);
-        setParameter (processor, "color", c.colour);
+        setParameter (processor, ParameterIDs::input, c.inputDb);
+        setParameter (processor, ParameterIDs::saturation, c.drive);
+        setParameter (processor, ParameterIDs::intensity, c.intensity);
+        setParameter (processor, ParameterIDs::output, c.outputDb);
+        setParameter (processor, ParameterIDs::gainCompensation, c.compensation ? 1.0f : 0.0f);
+        setParameter (processor, ParameterIDs::color, c.colour);
     }
 
     // The saturation stage in closed form, in double precision:
@@ -50,7 +50,11 @@ namespace
         return static_cast<float> (outputGain * (2.0 * w / drive + u * (1.0f - mix)));
     }
 
-    enum class Precision { stated, closedForm };
+    enum class Precision
+    {
+        stated,
+        closedForm
+    };
 
     // The chain at the base rate, built from its description: JUCE's shelf filters (so the
     // comparison is not dominated by the filters' extreme sensitivity to last-bit differences)
@@ -73,10 +77,10 @@ namespace
             {
                 const auto emphasised = preLow.processSample (preHigh.processSample (input.getSample (channel, i)));
                 const auto saturated = precision == Precision::stated
-                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(), p.intensityPercent.load(),
-                                                 p.outputDb.load(), p.gainCompensationOn.load())
-                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.saturationAmount.load(),
-                                                               p.intensityPercent.load(), p.outputDb.load(), p.gainCompensationOn.load()));
+                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(), p.controls.intensityPercent.load(),
+                                                 p.controls.outputDb.load(), p.gainCompensationOn.load())
+                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(),
+                                                               p.controls.intensityPercent.load(), p.controls.outputDb.load(), p.gainCompensationOn.load()));
                 output.setSample (channel, i, postLow.processSample (postHigh.processSample (saturated)));
             }
         }
@@ -121,22 +125,22 @@ namespace
     }
 
     const Controls controlTable[] {
-        { 0.0f,  1.0f,  0.0f,   0.0f,  false, 1.0f },
-        { 0.0f,  1.0f,  100.0f, -2.5f, false, 1.0f },
-        { 6.0f,  5.0f,  100.0f, 0.0f,  true,  1.0f },
+        { 0.0f, 1.0f, 0.0f, 0.0f, false, 1.0f },
+        { 0.0f, 1.0f, 100.0f, -2.5f, false, 1.0f },
+        { 6.0f, 5.0f, 100.0f, 0.0f, true, 1.0f },
         { -12.0f, 10.0f, 100.0f, 12.0f, true, 1.0f },
-        { 12.0f, 10.0f, 50.0f,  -12.0f, false, 1.0f },
-        { 3.3f,  2.7f,  37.0f,  1.1f,  true,  0.1f },
-        { -4.0f, 7.5f,  80.0f,  -6.0f, true,  3.7f },
-        { 12.0f, 3.0f,  100.0f, 0.0f,  false, 10.0f },
+        { 12.0f, 10.0f, 50.0f, -12.0f, false, 1.0f },
+        { 3.3f, 2.7f, 37.0f, 1.1f, true, 0.1f },
+        { -4.0f, 7.5f, 80.0f, -6.0f, true, 3.7f },
+        { 12.0f, 3.0f, 100.0f, 0.0f, false, 10.0f },
     };
 }
 
 juce::String describe (double sampleRate, const Controls& c)
 {
     return juce::String (sampleRate) + " Hz, input " + juce::String (c.inputDb) + ", drive " + juce::String (c.drive)
-         + ", intensity " + juce::String (c.intensity) + ", output " + juce::String (c.outputDb)
-         + (c.compensation ? ", compensated" : "") + ", colour " + juce::String (c.colour);
+        + ", intensity " + juce::String (c.intensity) + ", output " + juce::String (c.outputDb)
+        + (c.compensation ? ", compensated" : "") + ", colour " + juce::String (c.colour);
 }
 
 TEST (SignalChain, BaseRateRenderAgreesWithTheChainBuiltFromItsDescription)
@@ -230,9 +234,9 @@ TEST (SignalChain, DigitalSilenceStaysSilentAndTheMetersSettleAtTheirFloor)
 {
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    setParameter (processor, "input", 6.0f);
-    setParameter (processor, "intensity", 100.0f);
-    setParameter (processor, "saturation", 10.0f);
+    setParameter (processor, ParameterIDs::input, 6.0f);
+    setParameter (processor, ParameterIDs::intensity, 100.0f);
+    setParameter (processor, ParameterIDs::saturation, 10.0f);
 
     juce::AudioBuffer<float> silence (2, 4096);
     silence.clear();
@@ -251,7 +255,7 @@ TEST (SignalChain, AMonoLayoutProcessesChannelZeroAndLeavesTheRightMetersAlone)
     VelorinaAudioProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
     processor.prepareToPlay (48000.0, 512);
-    setParameter (processor, "intensity", 100.0f);
+    setParameter (processor, ParameterIDs::intensity, 100.0f);
 
     const auto input = makeTestSignal (1, 4096, 48000.0, 0.9f);
     auto rendered = input;
@@ -271,12 +275,11 @@ TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
 {
     // A 9 kHz sine driven hard makes its 3rd harmonic at 27 kHz, above the 24 kHz Nyquist limit:
     // at the base rate it folds back to 21 kHz, oversampled it is filtered away.
-    auto aliasAt21kHz = [] (float choice)
-    {
+    auto aliasAt21kHz = [] (float choice) {
         VelorinaAudioProcessor processor;
         prepareWithChoice (processor, 48000.0, 512, choice);
-        setParameter (processor, "intensity", 100.0f);
-        setParameter (processor, "saturation", 10.0f);
+        setParameter (processor, ParameterIDs::intensity, 100.0f);
+        setParameter (processor, ParameterIDs::saturation, 10.0f);
 
         auto rendered = makeSine (1, 16384, 48000.0, 9000.0, 0.9f);
         processInBlocks (processor, rendered, 512);

@@ -22,16 +22,16 @@ namespace
     juce::Result writeAll (const juce::File& folder, const Fonts& fonts)
     {
         std::vector<std::pair<juce::String, std::function<juce::Image()>>> images {
-            { "panel.png",      [&] { return Panel::draw (fonts); } },
-            { "logo.png",       [&] { return Glyphs::logo (fonts); } },
-            { "off.png",        [&] { return Glyphs::word (fonts, "OFF", offOnColour); } },
-            { "on.png",         [&] { return Glyphs::word (fonts, "ON", offOnColour); } },
-            { "info.png",       [] { return Glyphs::information(); } },
-            { "x4.png",         [&] { return Glyphs::word (fonts, "X4", juce::Colours::white); } },
-            { "x8.png",         [&] { return Glyphs::word (fonts, "X8", juce::Colours::white); } },
-            { "x16.png",        [&] { return Glyphs::word (fonts, "X16", juce::Colours::white); } },
+            { "panel.png", [&] { return Panel::draw (fonts); } },
+            { "logo.png", [&] { return Glyphs::logo (fonts); } },
+            { "off.png", [&] { return Glyphs::word (fonts, "OFF", offOnColour); } },
+            { "on.png", [&] { return Glyphs::word (fonts, "ON", offOnColour); } },
+            { "info.png", [] { return Glyphs::information(); } },
+            { "x4.png", [&] { return Glyphs::word (fonts, "X4", juce::Colours::white); } },
+            { "x8.png", [&] { return Glyphs::word (fonts, "X8", juce::Colours::white); } },
+            { "x16.png", [&] { return Glyphs::word (fonts, "X16", juce::Colours::white); } },
             { "knob_strip.png", [] { return Knob::strip(); } },
-            { "led_strip.png",  [] { return Led::strip(); } },
+            { "led_strip.png", [] { return Led::strip(); } },
         };
         for (int index = 0; index < Tube::frameCount; ++index)
             images.emplace_back ("tube_" + juce::String (index).paddedLeft ('0', 2) + ".png", [index] { return Tube::frame (index); });

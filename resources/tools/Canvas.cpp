@@ -13,8 +13,7 @@ namespace Canvas
                 return;
 
             std::vector<float> line ((size_t) juce::jmax (width, height));
-            const auto blurLine = [&] (auto at, int length)
-            {
+            const auto blurLine = [&] (auto at, int length) {
                 for (int pass = 0; pass < blurPasses; ++pass)
                 {
                     float sum = 0.0f;
@@ -126,8 +125,7 @@ namespace Canvas
     {
         juce::Rectangle<int> area;
         const auto shadow = blurredShape (shape, colour, radius, area);
-        g.drawImageTransformed (shadow, juce::AffineTransform::translation ((float) area.getX() + offset.x,
-                                                                            (float) area.getY() + offset.y));
+        g.drawImageTransformed (shadow, juce::AffineTransform::translation ((float) area.getX() + offset.x, (float) area.getY() + offset.y));
     }
 
     void drawGlow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, float radius)
@@ -148,8 +146,10 @@ namespace Canvas
                 const auto noise = (random.nextFloat() - 0.5f) * 2.0f * amount;
                 const auto colour = data.getPixelColour (x, y);
                 const auto shift = [noise] (juce::uint8 c) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c + noise)); };
+                // clang-format off
                 data.setPixelColour (x, y, juce::Colour (shift (colour.getRed()), shift (colour.getGreen()),
                                                          shift (colour.getBlue()), colour.getAlpha()));
+                // clang-format on
             }
         }
     }

@@ -47,7 +47,7 @@ namespace Canvas
             return state;
         }
 
-        float nextFloat() noexcept  { return (float) (next() >> 8) / (float) (1u << 24); }
+        float nextFloat() noexcept { return (float) (next() >> 8) / (float) (1u << 24); }
 
     private:
         juce::uint32 state;

@@ -8,8 +8,8 @@ struct Fonts
 {
     static juce::Result load (Fonts& fonts);
 
-    juce::Font regular (float height) const  { return juce::Font (regularFace).withHeight (height); }
-    juce::Font bold (float height) const     { return juce::Font (boldFace).withHeight (height); }
+    juce::Font regular (float height) const { return juce::Font (regularFace).withHeight (height); }
+    juce::Font bold (float height) const { return juce::Font (boldFace).withHeight (height); }
 
     juce::Typeface::Ptr regularFace, boldFace;
 };

@@ -7,7 +7,7 @@ namespace Glyphs
     {
         constexpr int wordSize = 200;
         constexpr float wordCapHeight = 84.0f;
-        constexpr float wordSqueeze = 0.9f;     // slightly condensed capitals, so that X16 still fits
+        constexpr float wordSqueeze = 0.9f;   // slightly condensed capitals, so that X16 still fits
         constexpr float wordMaxWidth = 184.0f;
 
         constexpr int symbolSize = 100;
@@ -73,8 +73,7 @@ namespace Glyphs
         // Flat top and bottom, pointed left and right corners touching the image's sides.
         const auto halfWidth = size * 0.5;
         const auto halfHeight = halfWidth * std::sqrt (3.0) * 0.5;
-        const auto inside = [=] (double x, double y)
-        {
+        const auto inside = [=] (double x, double y) {
             const auto dx = std::abs (x - halfWidth), dy = std::abs (y - size * 0.5);
             return dy <= halfHeight && dx <= halfWidth - dy * halfWidth / (2.0 * halfHeight);
         };

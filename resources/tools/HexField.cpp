@@ -1,5 +1,5 @@
 #include "HexField.h"
-#include "PanelLayout.h"
+#include "editor/PanelLayout.h"
 
 namespace HexField
 {
@@ -53,8 +53,7 @@ namespace HexField
 
         auto hexagonTest (juce::Point<float> centre, float width, float height)
         {
-            return [=] (float x, float y)
-            {
+            return [=] (float x, float y) {
                 const auto dx = std::abs (x - centre.x), dy = std::abs (y - centre.y);
                 return dy <= height * 0.5f && dx <= width * 0.5f - dy * width / (2.0f * height);
             };
@@ -101,27 +100,26 @@ namespace HexField
         std::vector<Tile> seedTiles()
         {
             std::vector<Tile> tiles;
-            for (const auto& w : PanelLayout::windows)
+            for (const auto& w : PanelLayout::tubeWindows())
             {
                 const auto slantGrowth = windowRim / std::cos (juce::MathConstants<float>::pi / 6.0f);
                 tiles.push_back ({ { w.centreX, w.centreY }, w.width + 2.0f * slantGrowth, w.height + 2.0f * windowRim });
             }
             for (const auto& s : PanelLayout::starButtons)
-                tiles.push_back ({ s.centre(), s.size, s.size * hexagonAspect });
+                tiles.push_back ({ s.centre(), s.width, s.width * hexagonAspect });
             return tiles;
         }
 
         struct Candidate
         {
-            float distance;             // from the nearest seed tile, stretched by reachScale
+            float distance;   // from the nearest seed tile, stretched by reachScale
             juce::Point<float> centre;
         };
 
         // Every place in reach of the seeds, nearest first.
         std::vector<Candidate> candidatesByDistance (const std::vector<Tile>& seeds)
         {
-            const auto distanceFromSeeds = [&seeds] (juce::Point<float> point)
-            {
+            const auto distanceFromSeeds = [&seeds] (juce::Point<float> point) {
                 auto nearest = std::numeric_limits<float>::max();
                 for (const auto& seed : seeds)
                     nearest = juce::jmin (nearest, point.getDistanceFrom (seed.centre) - seed.height * 0.5f);

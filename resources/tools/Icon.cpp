@@ -38,9 +38,11 @@ namespace Icon
         {
             juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (window);
+            // clang-format off
             g.drawImageTransformed (tube, juce::AffineTransform::translation (-tubeCentre.x, -tubeCentre.y)
                                                 .scaled (scale)
                                                 .translated (centre.x, centre.y), false);
+            // clang-format on
         }
 
         g.setColour (lip);

@@ -8,7 +8,7 @@ namespace Knob
         constexpr float pi = juce::MathConstants<float>::pi;
         constexpr int knurlRidges = 48;
 
-        float coverage (float distance, float radius)  { return juce::jlimit (0.0f, 1.0f, radius - distance + 0.5f); }
+        float coverage (float distance, float radius) { return juce::jlimit (0.0f, 1.0f, radius - distance + 0.5f); }
 
         float smoothNoise (float x)
         {
@@ -60,8 +60,7 @@ namespace Knob
                 {
                     const auto dx = (float) x + 0.5f - centre, dy = (float) y + 0.5f - centre;
                     const auto alpha = coverage (std::hypot (dx, dy), outer);
-                    data.setPixelColour (x, y, alpha > 0.0f ? capPixel (dx, dy, rotation).withAlpha (alpha)
-                                                            : juce::Colours::transparentBlack);
+                    data.setPixelColour (x, y, alpha > 0.0f ? capPixel (dx, dy, rotation).withAlpha (alpha) : juce::Colours::transparentBlack);
                 }
             }
         }
@@ -105,8 +104,7 @@ namespace Knob
     {
         const auto scale = controlSize / (float) frameSize;
         const auto capRadius = capDiameterInFrame * 0.5f * scale;
-        const auto disc = [centre] (float radius)
-        {
+        const auto disc = [centre] (float radius) {
             juce::Path p;
             p.addEllipse (centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f);
             return p;

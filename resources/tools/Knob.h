@@ -8,14 +8,14 @@ namespace Knob
     constexpr int stripFrames = 100;
     constexpr int frameSize = 90;
     constexpr float capDiameterInFrame = 77.0f;
-    constexpr float travelDegrees = 140.0f;     // either side of straight up
+    constexpr float travelDegrees = 140.0f;   // either side of straight up
 
     juce::Image strip();
 
     struct BedStyle
     {
-        juce::Colour scale;       // ticks and arc
-        juce::Colour surround;    // the ground around the knob, for the collar's shading
+        juce::Colour scale;      // ticks and arc
+        juce::Colour surround;   // the ground around the knob, for the collar's shading
         bool drawArc;
     };
 

@@ -3,7 +3,7 @@
 #include "HexField.h"
 #include "Knob.h"
 #include "Led.h"
-#include "PanelLayout.h"
+#include "editor/PanelLayout.h"
 
 namespace Panel
 {
@@ -18,9 +18,9 @@ namespace Panel
         const juce::Colour wordMarkGreen (58, 128, 52);
         const juce::Colour tileLight (226, 228, 225), tileDark (204, 207, 203);
 
-        constexpr float bedMargin = 7.0f;                                    // pale bed around a button's key
-        constexpr float selectorBedRight = oversamplingBoxRight + 5.0f;
-        constexpr float sectionGrooves[] { 288.0f, 464.0f, 676.5f };         // between the strip's four sections
+        constexpr float bedMargin = 7.0f;   // pale bed around a button's key
+        constexpr float selectorBedRight = oversamplingBox.centreX + oversamplingBox.width * 0.5f + 5.0f;
+        constexpr float sectionGrooves[] { 288.0f, 464.0f, 676.5f };   // between the strip's four sections
 
         constexpr float captionCapHeight = 13.0f;
         constexpr float captionKerning = 0.14f;
@@ -73,11 +73,11 @@ namespace Panel
 
             // Bevel: the upper edges catch the light, the lower ones turn away from it.
             const auto inner = Canvas::grownHexagon (tile.centre, tile.width, tile.height, -1.2f);
-            const auto strokeHalf = [&] (float halfTop, juce::Colour colour)
-            {
+            const auto strokeHalf = [&] (float halfTop, juce::Colour colour) {
                 juce::Graphics::ScopedSaveState state (g);
                 g.reduceClipRegion (juce::Rectangle<float> (tile.centre.x - tile.width, halfTop, tile.width * 2.0f,
-                                                            tile.height * 0.5f + 2.0f).toNearestInt());
+                                                            tile.height * 0.5f + 2.0f)
+                                        .toNearestInt());
                 g.setColour (colour);
                 g.strokePath (inner, juce::PathStrokeType (1.3f));
             };
@@ -86,7 +86,7 @@ namespace Panel
         }
 
         // The dark lip where a window's cut goes through the panel.
-        void drawWindowLip (juce::Graphics& g, const PanelLayout::Window& w)
+        void drawWindowLip (juce::Graphics& g, const Placement& w)
         {
             g.setColour (juce::Colour (60, 62, 60));
             g.strokePath (Canvas::grownHexagon ({ w.centreX, w.centreY }, w.width, w.height, 1.0f), juce::PathStrokeType (2.0f));
@@ -101,7 +101,7 @@ namespace Panel
 
             for (const auto& tile : tiles)
                 drawTile (g, tile);
-            for (const auto& w : windows)
+            for (const auto& w : tubeWindows())
                 drawWindowLip (g, w);
         }
 
@@ -132,17 +132,18 @@ namespace Panel
         void drawLargeKnobs (juce::Graphics& g, const Fonts& fonts)
         {
             const juce::String captions[] { "SATURATION", "INTENSITY", "OUTPUT" };
+            const Placement largeKnobs[] { saturationKnob, intensityKnob, outputKnob };
             for (size_t i = 0; i < std::size (largeKnobs); ++i)
             {
                 const auto& knob = largeKnobs[i];
-                Knob::drawBed (g, knob.centre(), knob.size, { captionOnBody, bodyMiddle, true });
+                Knob::drawBed (g, knob.centre(), knob.width, { captionOnBody, bodyMiddle, true });
                 drawCaption (g, fonts, captions[i], knob.centre().translated (0.0f, 112.0f), captionOnBody, 15.0f);
             }
         }
 
         void drawBottomCorner (juce::Graphics& g, const Fonts& fonts)
         {
-            Led::drawBezel (g, clipLed.centre(), clipLed.size);
+            Led::drawBezel (g, clipLed.centre(), clipLed.width);
             drawCaption (g, fonts, "CLIP", clipLed.centre().translated (0.0f, -36.0f), captionOnBody, 10.0f);
         }
 
@@ -220,17 +221,17 @@ namespace Panel
                 g.fillRect (x, strip.getY() + 22.0f, 1.0f, strip.getHeight() - 44.0f);
             }
 
-            drawButtonBed (g, oversamplingButton.centre(), oversamplingButton.size, selectorBedRight);
-            drawButtonBed (g, autoGainButton.centre(), autoGainButton.size);
-            Knob::drawBed (g, inputKnob.centre(), inputKnob.size, { captionOnStrip.withAlpha (0.85f), stripColour, false });
-            Knob::drawBed (g, colourKnob.centre(), colourKnob.size, { captionOnStrip.withAlpha (0.85f), stripColour, false });
+            drawButtonBed (g, oversamplingButton.centre(), oversamplingButton.width, selectorBedRight);
+            drawButtonBed (g, autoGainButton.centre(), autoGainButton.width);
+            Knob::drawBed (g, inputKnob.centre(), inputKnob.width, { captionOnStrip.withAlpha (0.85f), stripColour, false });
+            Knob::drawBed (g, colorKnob.centre(), colorKnob.width, { captionOnStrip.withAlpha (0.85f), stripColour, false });
 
             constexpr float captionY = 46.0f;
-            const auto selectorBedLeft = oversamplingButton.centreX - oversamplingButton.size * 0.5f - bedMargin;
+            const auto selectorBedLeft = oversamplingButton.centreX - oversamplingButton.width * 0.5f - bedMargin;
             drawCaption (g, fonts, "OVER SAMPLING", { (selectorBedLeft + selectorBedRight) * 0.5f, captionY }, captionOnStrip);
             drawCaption (g, fonts, "AUTO GAIN", { autoGainButton.centreX, captionY }, captionOnStrip);
             drawCaption (g, fonts, "INPUT TRIM", { inputKnob.centreX, captionY }, captionOnStrip);
-            drawCaption (g, fonts, "COLOR", { colourKnob.centreX, captionY }, captionOnStrip);
+            drawCaption (g, fonts, "COLOR", { colorKnob.centreX, captionY }, captionOnStrip);
 
             drawScrew (g, { 18.0f, 20.0f }, 0.4f);
             drawScrew (g, { 882.0f, 20.0f }, 1.1f);
@@ -241,7 +242,7 @@ namespace Panel
         juce::Path windowShapes()
         {
             juce::Path holes;
-            for (const auto& w : windows)
+            for (const auto& w : tubeWindows())
                 holes.addPath (Canvas::hexagon ({ w.centreX, w.centreY }, w.width, w.height));
             holes.addRectangle (0.0f, 0.0f, (float) width, (float) transparentTopRows);
             return holes;

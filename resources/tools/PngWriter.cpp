@@ -54,8 +54,7 @@ namespace PngWriter
 
     juce::Result write (const juce::Image& image, const juce::File& target)
     {
-        return writeThroughTemporary (target, [&image] (juce::OutputStream& out)
-        {
+        return writeThroughTemporary (target, [&image] (juce::OutputStream& out) {
             juce::PNGImageFormat png;
             return png.writeImageToStream (image, out);
         });
@@ -98,8 +97,7 @@ namespace PngWriter
         appendChunk (file, "IDAT", compressed.getMemoryBlock());
         appendChunk (file, "IEND", {});
 
-        return writeThroughTemporary (target, [&file] (juce::OutputStream& out)
-        {
+        return writeThroughTemporary (target, [&file] (juce::OutputStream& out) {
             return out.write (file.getData(), file.getSize());
         });
     }

@@ -7,9 +7,9 @@ namespace Tube
     {
         struct Glow
         {
-            juce::Colour plate;    // the hot plates' colour
-            float glassRed;        // how much the glass itself has turned red
-            float meanRed;         // the whole frame's mean red channel, which sets how far the light spreads
+            juce::Colour plate;   // the hot plates' colour
+            float glassRed;       // how much the glass itself has turned red
+            float meanRed;        // the whole frame's mean red channel, which sets how far the light spreads
             float strength = 1.0f;
         };
 

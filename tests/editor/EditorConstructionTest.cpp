@@ -1,7 +1,8 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
-#include "WindowSizeFile.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowSizeFile.h"
+#include "state/ParameterIDs.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace
 {
     constexpr double step = 0.1f;
 
-    class EditorConstructionTest  : public ::testing::Test
+    class EditorConstructionTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
@@ -39,9 +40,9 @@ namespace
         void expectMembersEqualParameters()
         {
             EXPECT_EQ (processor.inputDb.load(), parameter (ParameterIDs::input));
-            EXPECT_EQ (processor.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-            EXPECT_EQ (processor.intensityPercent.load(), parameter (ParameterIDs::intensity));
-            EXPECT_EQ (processor.outputDb.load(), parameter (ParameterIDs::output));
+            EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+            EXPECT_EQ (processor.controls.intensityPercent.load(), parameter (ParameterIDs::intensity));
+            EXPECT_EQ (processor.controls.outputDb.load(), parameter (ParameterIDs::output));
             EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
             EXPECT_EQ (processor.gainCompensationOn.load(), parameter (ParameterIDs::gainCompensation) != 0.0f);
         }
@@ -67,8 +68,10 @@ TEST_F (EditorConstructionTest, TheSelectorIsAnInvisibleBoxWithFourChoices)
     EXPECT_FALSE (box.isTextEditable());
     EXPECT_EQ (box.getJustificationType(), juce::Justification (juce::Justification::centred));
 
+    // clang-format off
     const std::pair<int, const char*> items[] { { 1, "Oversampling Off" }, { 2, "X4 Oversampling" },
                                                 { 3, "X8 Oversampling" }, { 4, "X16 Oversampling" } };
+    // clang-format on
     ASSERT_EQ (box.getNumItems(), 4);
 
     for (int i = 0; i < 4; ++i)
@@ -90,10 +93,22 @@ TEST_F (EditorConstructionTest, ChildrenLieInTheOrderTheyWereAdded)
     VelorinaAudioProcessorEditor editor (processor);
 
     const juce::Component* expected[] {
-        &editor.infoButton, &editor.logoButton, &editor.autoGainButton, &editor.colorKnob, &editor.inputKnob,
-        &editor.saturationKnob, &editor.intensityKnob, &editor.outputKnob, &editor.clipLed,
-        &editor.tavrelButton, &editor.oskineButton, &editor.mirelButton, &editor.pellatraButton, &editor.dervanButton,
-        &editor.oversamplingButton, &editor.oversamplingBox,
+        &editor.infoButton,
+        &editor.logoButton,
+        &editor.autoGainButton,
+        &editor.colorKnob,
+        &editor.inputKnob,
+        &editor.saturationKnob,
+        &editor.intensityKnob,
+        &editor.outputKnob,
+        &editor.clipLed,
+        &editor.tavrelButton,
+        &editor.oskineButton,
+        &editor.mirelButton,
+        &editor.pellatraButton,
+        &editor.dervanButton,
+        &editor.oversamplingButton,
+        &editor.oversamplingBox,
     };
 
     std::vector<const juce::Component*> controls;
@@ -121,26 +136,29 @@ TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
     struct Expected
     {
         juce::Slider& knob;
-        double minimum, maximum, interval;
+        const char* parameterID;
         double sampleValue;
         const char* popupText;
         const char* tooltip;
     };
 
     const Expected knobs[] {
-        { editor.inputKnob,      -12.0, 12.0,  step, -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
-        { editor.saturationKnob,   1.0, 10.0,  step,  4.0, "4.0",     "Sets the amount of saturation" },
-        { editor.intensityKnob,    0.0, 100.0, 1.0,  50.0, "50 %",    "Sets dry/wet amount." },
-        { editor.outputKnob,     -12.0, 12.0,  step,  6.2, "6.2 dB",  "Sets the out signals gain" },
-        { editor.colorKnob,       step, 10.0,  step,  2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        // clang-format off
+        { editor.inputKnob,      ParameterIDs::input,      -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
+        { editor.saturationKnob, ParameterIDs::saturation,  4.0, "4.0",     "Sets the amount of saturation" },
+        { editor.intensityKnob,  ParameterIDs::intensity,  50.0, "50 %",    "Sets dry/wet amount." },
+        { editor.outputKnob,     ParameterIDs::output,      6.2, "6.2 dB",  "Sets the out signals gain" },
+        { editor.colorKnob,      ParameterIDs::color,       2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        // clang-format on
     };
 
     for (const auto& k : knobs)
     {
         SCOPED_TRACE (k.tooltip);
-        EXPECT_EQ (k.knob.getMinimum(), k.minimum);
-        EXPECT_EQ (k.knob.getMaximum(), k.maximum);
-        EXPECT_EQ (k.knob.getInterval(), k.interval);
+        const auto& range = *findExpectedParameter (k.parameterID);
+        EXPECT_EQ (k.knob.getMinimum(), range.minimum);
+        EXPECT_EQ (k.knob.getMaximum(), range.maximum);
+        EXPECT_EQ (k.knob.getInterval(), range.step);
         EXPECT_EQ (k.knob.getTextFromValue (k.sampleValue), k.popupText);
         EXPECT_EQ (k.knob.getTooltip(), k.tooltip);
         EXPECT_EQ (k.knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -167,6 +185,7 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
     };
 
     const Faces buttons[] {
+        // clang-format off
         { editor.autoGainButton,     editor.offImage,     {},                  editor.onImage,      "Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied" },
         { editor.logoButton,         editor.logoImage,    editor.logoImage,    editor.logoImage,    "Get more info here" },
         { editor.infoButton,         editor.infoImage,    editor.infoImage,    editor.infoImage,    "" },
@@ -175,6 +194,7 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
         { editor.mirelButton,        editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Mirel" },
         { editor.pellatraButton,     editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Pellatra" },
         { editor.dervanButton,       editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Dervan" },
+        // clang-format on
     };
 
     for (const auto& b : buttons)
@@ -218,7 +238,7 @@ TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
         EXPECT_TRUE (editor.autoGainButton.getToggleState());
         EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 3);
         EXPECT_EQ (parameter (ParameterIDs::oversampling), 3.0f);
-        EXPECT_EQ (processor.oversamplingChoice.load(), 3.0f);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
         expectMembersEqualParameters();
     }
 }
@@ -271,7 +291,7 @@ TEST_F (EditorConstructionTest, OpensAtTheSavedSizeWithinTheLimitsAndTheAspectRa
     struct Case
     {
         const char* name;
-        juce::String file;   // empty: no file
+        juce::String file;                   // empty: no file
         int expectedWidth, expectedHeight;   // 0: only limits and ratio are checked
     };
 
@@ -279,13 +299,13 @@ TEST_F (EditorConstructionTest, OpensAtTheSavedSizeWithinTheLimitsAndTheAspectRa
     const juce::String footer = "</velorinaConfig>\n";
 
     const Case cases[] {
-        { "saved 600 x 1048",   header + "<width width=\"600\"/><height height=\"1048\"/>" + footer, 600, 1048 },
-        { "saved 2000 x 2000",  header + "<width width=\"2000\"/><height height=\"2000\"/>" + footer, 0, 0 },
+        { "saved 600 x 1048", header + "<width width=\"600\"/><height height=\"1048\"/>" + footer, 600, 1048 },
+        { "saved 2000 x 2000", header + "<width width=\"2000\"/><height height=\"2000\"/>" + footer, 0, 0 },
         { "height given first", header + "<size height=\"1048\" width=\"600\"/>" + footer, 0, 0 },
-        { "not a number",       header + "<width width=\"abc\"/><height height=\"abc\"/>" + footer, 300, 524 },
-        { "negative",           header + "<width width=\"-600\"/><height height=\"-1048\"/>" + footer, 300, 524 },
-        { "huge",               header + "<width width=\"99999999999\"/><height height=\"99999999999\"/>" + footer, 0, 0 },
-        { "no file",            {}, 600, 1048 },
+        { "not a number", header + "<width width=\"abc\"/><height height=\"abc\"/>" + footer, 300, 524 },
+        { "negative", header + "<width width=\"-600\"/><height height=\"-1048\"/>" + footer, 300, 524 },
+        { "huge", header + "<width width=\"99999999999\"/><height height=\"99999999999\"/>" + footer, 0, 0 },
+        { "no file", {}, 600, 1048 },
     };
 
     const auto file = WindowSizeFile::location();

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
 #include "RecordingGraphicsContext.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace
 {
-    class EditorPaintTest  : public ::testing::Test
+    class EditorPaintTest : public ::testing::Test
     {
     protected:
         EditorPaintTest()
@@ -65,8 +65,15 @@ namespace
 TEST_F (EditorPaintTest, TubeFrameFollowsTheLevelInWholeSteps)
 {
     const std::pair<float, int> cases[] {
-        { 0.99f, 0 }, { -94.0f, 0 }, { -std::numeric_limits<float>::infinity(), 0 }, { 1.0f, 1 }, { 9.0f, 9 },
-        { 14.999f, 14 }, { 15.0f, 15 }, { 1000.0f, 15 }, { std::numeric_limits<float>::infinity(), 15 },
+        { 0.99f, 0 },
+        { -94.0f, 0 },
+        { -std::numeric_limits<float>::infinity(), 0 },
+        { 1.0f, 1 },
+        { 9.0f, 9 },
+        { 14.999f, 14 },
+        { 15.0f, 15 },
+        { 1000.0f, 15 },
+        { std::numeric_limits<float>::infinity(), 15 },
         { std::numeric_limits<float>::quiet_NaN(), -1 },
     };
 
@@ -84,8 +91,7 @@ TEST_F (EditorPaintTest, DrawsTheBackgroundThenTheVersionAtTheDesignSize)
     EXPECT_EQ (drawn.images[0].area, juce::Rectangle<float> (0, 0, 900, 1573));
     EXPECT_EQ (drawn.images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 900, 1573));
 
-    EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f),
-                                           juce::Colours::black, juce::Justification::centred));
+    EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f), juce::Colours::black, juce::Justification::centred));
     EXPECT_EQ (editor.placements[4].centreX, 830.0f);
     EXPECT_EQ (editor.placements[4].centreY, 1540.0f);
 }
@@ -146,7 +152,9 @@ TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
                                        juce::Justification::centred);
 
     const std::initializer_list<bool> notAll[] {
-        { true, true, true, true, false }, { false, true, true, true, true }, { true, true, false, true, true },
+        { true, true, true, true, false },
+        { false, true, true, true, true },
+        { true, true, false, true, true },
         { false, false, false, false, false },
     };
 
@@ -200,7 +208,7 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
 
     paintEditor();
 
-    EXPECT_EQ (processor.oversamplingChoice.load(), 3.0f);
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
     EXPECT_TRUE (editor.oversamplingButton.getToggleState());
     EXPECT_EQ (editor.oversamplingButton.getNormalImage(), editor.x8Image);
     EXPECT_EQ (editor.oversamplingButton.getOverImage(), editor.x8Image);
@@ -209,21 +217,20 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
     // With nothing selected the processor gets 0 and the face stays.
     editor.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
     paintEditor();
-    EXPECT_EQ (processor.oversamplingChoice.load(), 0.0f);
+    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 0.0f);
     EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
 }
 
 TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
 {
-    const std::pair<int, juce::Image*> faces[] { { 1, &editor.offImage }, { 2, &editor.x4Image },
-                                                 { 3, &editor.x8Image }, { 4, &editor.x16Image } };
+    const std::pair<int, juce::Image*> faces[] { { 1, &editor.offImage }, { 2, &editor.x4Image }, { 3, &editor.x8Image }, { 4, &editor.x16Image } };
 
     // The face changes with the choice; painting leaves it alone.
     for (const auto& [id, face] : faces)
     {
         editor.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
         EXPECT_EQ (editor.oversamplingButton.getDownImage(), *face) << id;
-        EXPECT_EQ (processor.oversamplingChoice.load(), (float) id);
+        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) id);
     }
 
     editor.oversamplingBox.setSelectedId (2, juce::dontSendNotification);
@@ -235,8 +242,7 @@ TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)
 {
     editor.setSize (900, 1573);
 
-    auto snapshotWithTubeFrames = [this] (float level)
-    {
+    auto snapshotWithTubeFrames = [this] (float level) {
         editor.tubeLevelLeft = editor.tubeLevelRight = level;
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     };
@@ -278,8 +284,7 @@ TEST_F (EditorPaintTest, WhereTheTubesLieTheSceneIsTheWholeTubesWithThePanelOver
         // stepping through the scaled image starts where each clipped span starts, which can move
         // a pixel's value by a unit or two.
         const auto w = (float) width, h = (float) height;
-        auto tubeArea = [w, h] (float cx, float cy)
-        {
+        auto tubeArea = [w, h] (float cx, float cy) {
             const auto tw = w / 900.0f * 272.0f, th = h / 1573.0f * 476.0f;
             return juce::Rectangle<float> (w * cx / 900.0f - tw * 0.5f, h * cy / 1573.0f - th * 0.5f, tw, th);
         };

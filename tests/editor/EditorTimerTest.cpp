@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
 
-    class EditorTimerTest  : public ::testing::Test
+    class EditorTimerTest : public ::testing::Test
     {
     protected:
         EditorTimerTest()
@@ -100,7 +100,7 @@ TEST_F (EditorTimerTest, TubeLevelsAreOneAndAHalfTimesTheSaturationPlusTheInputL
     turn (editor.saturationKnob, 4.0);
     runBlock (0.0f, 0.0f);
     tick();
-    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);    // silence: -100 dB
+    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);   // silence: -100 dB
     EXPECT_EQ (editor.tubeLevelRight, -94.0f);
 
     turn (editor.saturationKnob, 10.0);
@@ -154,15 +154,15 @@ TEST_F (EditorTimerTest, TheClipLedsScaleSnapsLevelsToTenthsAndClampsThem)
 TEST_F (EditorTimerTest, KnobsWriteTheProcessorAndTheirParameters)
 {
     turn (editor.intensityKnob, 50.0);
-    EXPECT_EQ (processor.intensityPercent.load(), 50.0f);
+    EXPECT_EQ (processor.controls.intensityPercent.load(), 50.0f);
     EXPECT_EQ (parameter (ParameterIDs::intensity), 50.0f);
 
     turn (editor.saturationKnob, 4.0);
-    EXPECT_EQ (processor.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-    EXPECT_NEAR (processor.saturationAmount.load(), 4.0, 1e-6);
+    EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+    EXPECT_NEAR (processor.controls.saturationAmount.load(), 4.0, 1e-6);
 
     turn (editor.outputKnob, -3.5);
-    EXPECT_EQ (processor.outputDb.load(), -3.5f);
+    EXPECT_EQ (processor.controls.outputDb.load(), -3.5f);
 
     turn (editor.inputKnob, 13.0);   // limited to the range
     EXPECT_EQ (processor.inputDb.load(), 12.0f);
@@ -184,7 +184,7 @@ TEST_F (EditorTimerTest, HostAutomationMovesTheKnobsAndTheMembersAlike)
     deliverPendingMessages();
 
     EXPECT_DOUBLE_EQ (editor.outputKnob.getValue(), 6.5);
-    EXPECT_EQ (processor.outputDb.load(), 6.5f);
+    EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
 }
 
 TEST_F (EditorTimerTest, InformationButtonSwitchesTooltipsAndStarsToggleAlone)

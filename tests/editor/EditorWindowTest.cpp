@@ -1,8 +1,8 @@
 #include "EditorTestSupport.h"
-#include "ParameterIDs.h"
-#include "PluginEditor.h"
 #include "WindowPixels.h"
-#include "WindowSizeFile.h"
+#include "editor/PluginEditor.h"
+#include "editor/WindowSizeFile.h"
+#include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ namespace
         editor.reset();
     }
 
-    class CountingEditor  : public VelorinaAudioProcessorEditor
+    class CountingEditor : public VelorinaAudioProcessorEditor
     {
     public:
         using VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor;
@@ -114,7 +114,7 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    class EditorWindowTest  : public ::testing::Test
+    class EditorWindowTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
@@ -203,7 +203,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
-    editor.stopTimer();   // ticks are driven by hand
+    editor.stopTimer();                                 // ticks are driven by hand
     juce::Desktop::setMousePosition ({ 1279, 1699 });   // away from the window: no control shows its hover face
 
     processor.prepareToPlay (48000.0, 480);
@@ -212,8 +212,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
     const WindowPixels screen;
     int step = 0;
 
-    auto tickAndCompare = [&] (const juce::String& what)
-    {
+    auto tickAndCompare = [&] (const juce::String& what) {
         editor.timerCallback();
         SCOPED_TRACE ("step " + juce::String (++step) + ": " + what + " at " + editor.getBounds().toString());
         EXPECT_EQ (pixelsDifferingFromAFullRepaint (editor, screen), 0);

@@ -21,7 +21,7 @@ inline juce::Image makeNumberedStrip (int frameSize, int numFrames)
 
 struct DrawnFrame
 {
-    int index = -1;                    // -1 when no image was drawn
+    int index = -1;   // -1 when no image was drawn
     juce::Rectangle<float> area;
 };
 

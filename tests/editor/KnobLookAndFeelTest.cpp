@@ -1,5 +1,5 @@
 #include "FilmstripTestSupport.h"
-#include "Velorina_Knob.h"
+#include "editor/Velorina_Knob.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
         int expectedFrame;
     };
 
-    class KnobLookAndFeelTest  : public ::testing::Test
+    class KnobLookAndFeelTest : public ::testing::Test
     {
     protected:
         Velorina_Knob lookAndFeel;
@@ -23,17 +23,17 @@ namespace
 
 TEST_F (KnobLookAndFeelTest, ChoosesTheFrameByTheValuesLinearPositionRoundedUp)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
 
     const FrameCase cases[] {
-        { -12.0, 12.0,  step, -12.0,  0 },
-        { -12.0, 12.0,  step, -11.9,  1 },
-        { -12.0, 12.0,  step,   0.0, 50 },
-        { -12.0, 12.0,  step,  12.0, 99 },
-        {   1.0, 10.0,  step,   5.5, 50 },
-        {   1.0, 10.0,  step,   1.1,  2 },
-        {   0.0, 100.0, 1.0,    1.0,  1 },
-        {   0.0, 100.0, 1.0,  100.0, 99 },
+        { -12.0, 12.0, step, -12.0, 0 },
+        { -12.0, 12.0, step, -11.9, 1 },
+        { -12.0, 12.0, step, 0.0, 50 },
+        { -12.0, 12.0, step, 12.0, 99 },
+        { 1.0, 10.0, step, 5.5, 50 },
+        { 1.0, 10.0, step, 1.1, 2 },
+        { 0.0, 100.0, 1.0, 1.0, 1 },
+        { 0.0, 100.0, 1.0, 100.0, 99 },
     };
 
     for (const auto& c : cases)
@@ -47,7 +47,7 @@ TEST_F (KnobLookAndFeelTest, ChoosesTheFrameByTheValuesLinearPositionRoundedUp)
 
 TEST_F (KnobLookAndFeelTest, IgnoresTheSlidersSkew)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
     slider.setRange (0.0, 100.0, 1.0);
     slider.setSkewFactor (0.3);
     slider.setValue (50.0, juce::dontSendNotification);
@@ -56,7 +56,7 @@ TEST_F (KnobLookAndFeelTest, IgnoresTheSlidersSkew)
 
 TEST_F (KnobLookAndFeelTest, CutsAStripOfAnotherLengthIntoItsOwnFrameCount)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 50);
+    lookAndFeel.strip = makeNumberedStrip (90, 50);
     slider.setRange (-12.0, 12.0, step);
 
     slider.setValue (12.0, juce::dontSendNotification);
@@ -68,14 +68,14 @@ TEST_F (KnobLookAndFeelTest, CutsAStripOfAnotherLengthIntoItsOwnFrameCount)
 
 TEST_F (KnobLookAndFeelTest, DrawsTheLargestSquareOnePixelLeftOfCentre)
 {
-    lookAndFeel.knobStrip = makeNumberedStrip (90, 100);
+    lookAndFeel.strip = makeNumberedStrip (90, 100);
     slider.setRange (0.0, 1.0);
 
     const std::pair<juce::Rectangle<int>, juce::Rectangle<float>> cases[] {
-        { {  0,  0, 200, 200 }, { -1.0f,  0.0f, 200.0f, 200.0f } },
-        { { 10, 20,  45,  44 }, {  9.0f, 20.0f,  44.0f,  44.0f } },   // 10 + 22.5 - 22 - 1 = 9.5 -> 9
-        { {  0,  0,  90,  89 }, {  0.0f,  0.0f,  88.0f,  88.0f } },   // radius 44.5, side 2 * 44
-        { {  5,  5,  60, 100 }, {  4.0f, 25.0f,  60.0f,  60.0f } },
+        { { 0, 0, 200, 200 }, { -1.0f, 0.0f, 200.0f, 200.0f } },
+        { { 10, 20, 45, 44 }, { 9.0f, 20.0f, 44.0f, 44.0f } },   // 10 + 22.5 - 22 - 1 = 9.5 -> 9
+        { { 0, 0, 90, 89 }, { 0.0f, 0.0f, 88.0f, 88.0f } },      // radius 44.5, side 2 * 44
+        { { 5, 5, 60, 100 }, { 4.0f, 25.0f, 60.0f, 60.0f } },
     };
 
     for (const auto& [area, expected] : cases)
@@ -91,14 +91,14 @@ TEST_F (KnobLookAndFeelTest, DrawsTheLargestSquareOnePixelLeftOfCentre)
 
 TEST_F (KnobLookAndFeelTest, LoadsTheCompiledInStrip)
 {
-    ASSERT_TRUE (lookAndFeel.knobStrip.isValid());
-    EXPECT_EQ (lookAndFeel.knobStrip.getWidth(), 90);
-    EXPECT_EQ (lookAndFeel.knobStrip.getHeight(), 9000);
+    ASSERT_TRUE (lookAndFeel.strip.isValid());
+    EXPECT_EQ (lookAndFeel.strip.getWidth(), 90);
+    EXPECT_EQ (lookAndFeel.strip.getHeight(), 9000);
 }
 
 TEST_F (KnobLookAndFeelTest, WithoutAStripWritesNoImageInWhiteAtTheRightOfTheArea)
 {
-    lookAndFeel.knobStrip = {};
+    lookAndFeel.strip = {};
 
     RecordingGraphicsContext drawn;
     {

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +13,43 @@ namespace
 
     // Bounds at 900 x 1573, 600 x 1048 and 300 x 524, in the order resized() places them.
     const ExpectedBounds expectedLayout[] {
-        { "inputKnob",          { 509,   82, 135, 135 }, { 339,  54,  90,  89 }, { 169,  27, 45, 44 } },
-        { "colorKnob",          { 708,   82, 135, 135 }, { 472,  54,  90,  89 }, { 236,  27, 45, 44 } },
-        { "oversamplingButton", {  81,  110,  90,  90 }, {  54,  73,  60,  59 }, {  27,  36, 30, 29 } },
-        { "autoGainButton",     { 318,  110,  90,  90 }, { 212,  73,  60,  59 }, { 106,  36, 30, 29 } },
-        { "saturationKnob",     { 606,  680, 200, 200 }, { 404, 453, 133, 133 }, { 202, 226, 66, 66 } },
-        { "intensityKnob",      { 606,  967, 200, 200 }, { 404, 644, 133, 133 }, { 202, 322, 66, 66 } },
-        { "outputKnob",         { 606, 1250, 200, 200 }, { 404, 832, 133, 133 }, { 202, 416, 66, 66 } },
-        { "infoButton",         { 740, 1520,  40,  40 }, { 493,1012,  26,  26 }, { 246, 506, 13, 13 } },
-        { "logoButton",         {   5, 1417, 150, 150 }, {   3, 944, 100,  99 }, {   1, 472, 50, 49 } },
-        { "clipLed",            { 810, 1440,  60,  60 }, { 540, 959,  40,  39 }, { 270, 479, 20, 19 } },
-        { "tavrelButton",       { -13, 1042,  57,  57 }, {  -9, 694,  38,  37 }, {  -4, 347, 19, 18 } },
-        { "oskineButton",       { 176,  996,  57,  57 }, { 117, 663,  38,  37 }, {  58, 331, 19, 18 } },
-        { "mirelButton",        { 230,  872,  57,  57 }, { 153, 581,  38,  37 }, {  76, 290, 19, 18 } },
-        { "pellatraButton",     { 446,  847,  57,  57 }, { 297, 564,  38,  37 }, { 148, 282, 19, 18 } },
-        { "dervanButton",       { 421,  677,  57,  57 }, { 281, 451,  38,  37 }, { 140, 225, 19, 18 } },
-        { "oversamplingBox",    {  15,  100, 250, 100 }, {  10,  66, 166,  66 }, {   5,  33, 83, 33 } },
+        { "inputKnob", { 509, 82, 135, 135 }, { 339, 54, 90, 89 }, { 169, 27, 45, 44 } },
+        { "colorKnob", { 708, 82, 135, 135 }, { 472, 54, 90, 89 }, { 236, 27, 45, 44 } },
+        { "oversamplingButton", { 81, 110, 90, 90 }, { 54, 73, 60, 59 }, { 27, 36, 30, 29 } },
+        { "autoGainButton", { 318, 110, 90, 90 }, { 212, 73, 60, 59 }, { 106, 36, 30, 29 } },
+        { "saturationKnob", { 606, 680, 200, 200 }, { 404, 453, 133, 133 }, { 202, 226, 66, 66 } },
+        { "intensityKnob", { 606, 967, 200, 200 }, { 404, 644, 133, 133 }, { 202, 322, 66, 66 } },
+        { "outputKnob", { 606, 1250, 200, 200 }, { 404, 832, 133, 133 }, { 202, 416, 66, 66 } },
+        { "infoButton", { 740, 1520, 40, 40 }, { 493, 1012, 26, 26 }, { 246, 506, 13, 13 } },
+        { "logoButton", { 5, 1417, 150, 150 }, { 3, 944, 100, 99 }, { 1, 472, 50, 49 } },
+        { "clipLed", { 810, 1440, 60, 60 }, { 540, 959, 40, 39 }, { 270, 479, 20, 19 } },
+        { "tavrelButton", { -13, 1042, 57, 57 }, { -9, 694, 38, 37 }, { -4, 347, 19, 18 } },
+        { "oskineButton", { 176, 996, 57, 57 }, { 117, 663, 38, 37 }, { 58, 331, 19, 18 } },
+        { "mirelButton", { 230, 872, 57, 57 }, { 153, 581, 38, 37 }, { 76, 290, 19, 18 } },
+        { "pellatraButton", { 446, 847, 57, 57 }, { 297, 564, 38, 37 }, { 148, 282, 19, 18 } },
+        { "dervanButton", { 421, 677, 57, 57 }, { 281, 451, 38, 37 }, { 140, 225, 19, 18 } },
+        { "oversamplingBox", { 15, 100, 250, 100 }, { 10, 66, 166, 66 }, { 5, 33, 83, 33 } },
     };
 
     juce::Component& element (VelorinaAudioProcessorEditor& e, const juce::String& name)
     {
         const std::pair<const char*, juce::Component*> elements[] {
-            { "inputKnob", &e.inputKnob }, { "colorKnob", &e.colorKnob }, { "oversamplingButton", &e.oversamplingButton },
-            { "autoGainButton", &e.autoGainButton }, { "saturationKnob", &e.saturationKnob },
-            { "intensityKnob", &e.intensityKnob }, { "outputKnob", &e.outputKnob }, { "infoButton", &e.infoButton },
-            { "logoButton", &e.logoButton }, { "clipLed", &e.clipLed }, { "tavrelButton", &e.tavrelButton },
-            { "oskineButton", &e.oskineButton }, { "mirelButton", &e.mirelButton }, { "pellatraButton", &e.pellatraButton },
-            { "dervanButton", &e.dervanButton }, { "oversamplingBox", &e.oversamplingBox },
+            { "inputKnob", &e.inputKnob },
+            { "colorKnob", &e.colorKnob },
+            { "oversamplingButton", &e.oversamplingButton },
+            { "autoGainButton", &e.autoGainButton },
+            { "saturationKnob", &e.saturationKnob },
+            { "intensityKnob", &e.intensityKnob },
+            { "outputKnob", &e.outputKnob },
+            { "infoButton", &e.infoButton },
+            { "logoButton", &e.logoButton },
+            { "clipLed", &e.clipLed },
+            { "tavrelButton", &e.tavrelButton },
+            { "oskineButton", &e.oskineButton },
+            { "mirelButton", &e.mirelButton },
+            { "pellatraButton", &e.pellatraButton },
+            { "dervanButton", &e.dervanButton },
+            { "oversamplingBox", &e.oversamplingBox },
         };
 
         for (auto& [elementName, component] : elements)
@@ -52,7 +62,7 @@ namespace
     struct WindowSize
     {
         int width, height;
-        juce::Rectangle<int> ExpectedBounds::* bounds;
+        juce::Rectangle<int> ExpectedBounds::*bounds;
     };
 
     const WindowSize designSize { 900, 1573, &ExpectedBounds::at900 };
@@ -68,7 +78,7 @@ namespace
         }
     }
 
-    class LayoutTest  : public ::testing::TestWithParam<WindowSize>
+    class LayoutTest : public ::testing::TestWithParam<WindowSize>
     {
     protected:
         ScopedTestTempDirectory temp;

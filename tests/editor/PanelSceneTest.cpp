@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 {
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-    class PanelSceneTest  : public ::testing::Test
+    class PanelSceneTest : public ::testing::Test
     {
     protected:
         PanelSceneTest()
@@ -80,7 +80,10 @@ namespace
             for (int y = area.getY(); y < area.getBottom(); ++y)
                 for (int x = area.getX(); x < area.getRight(); ++x)
                     differing += std::memcmp (first.getPixelPointer (x, y), second.getPixelPointer (x, y),
-                                              (size_t) first.pixelStride) != 0 ? 1 : 0;
+                                              (size_t) first.pixelStride)
+                            != 0
+                        ? 1
+                        : 0;
 
             return differing;
         }
@@ -95,11 +98,13 @@ TEST_F (PanelSceneTest, IsThePictureTheOriginalsMakeAtEverySizeAndAfterEveryChan
 {
     // New frames, frames shown before (kept), no tube, and back; at the smallest size, at an odd one,
     // at the largest the aspect ratio allows, pixel for pixel, and on a display that doubles every pixel.
+    // clang-format off
     const std::pair<float, float> levels[] { { 0.0f, 0.0f }, { 9.0f, 15.5f }, { 12.0f, 4.0f }, { 9.0f, 15.5f },
                                              { notANumber, 3.0f }, { 12.0f, notANumber }, { 0.0f, 0.0f } };
     struct Size { int width, height; float scale; };
     const Size sizes[] { { 300, 524, 1.0f }, { 451, 788, 1.0f }, { 900, 1572, 1.0f }, { 900, 1573, 1.0f },
                          { 300, 524, 2.0f } };
+    // clang-format on
 
     for (const auto& size : sizes)
     {
@@ -125,8 +130,10 @@ TEST_F (PanelSceneTest, APartOfTheWindowDrawnAloneHasThePixelsOfAFullDraw)
 
     // Cuts through windows, through both tubes, along the transparent top rows and around a tube's windows.
     const auto tubes = tubesAt (13.0f, 6.0f);
+    // clang-format off
     const juce::Rectangle<int> cuts[] { { 101, 437, 37, 211 }, { 130, 301, 409, 9 }, { 0, 0, 600, 3 },
                                         tubes[0].windows.getBounds(), tubes[1].windows.getBounds().reduced (7, 3) };
+    // clang-format on
     const auto full = drawnFromTheOriginals (tubes, 1.0f);
 
     for (const auto& cut : cuts)

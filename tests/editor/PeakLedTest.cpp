@@ -1,12 +1,12 @@
 #include "EditorTestSupport.h"
 #include "FilmstripTestSupport.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class PeakLedTest  : public ::testing::Test
+    class PeakLedTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
@@ -19,12 +19,28 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
 {
     auto& led = editor.clipLed;
     ASSERT_EQ (&led.getLookAndFeel(), &editor.ledLookAndFeel);
-    editor.ledLookAndFeel.ledStrip = makeNumberedStrip (64, 8);
+    editor.ledLookAndFeel.strip = makeNumberedStrip (64, 8);
 
     const std::pair<double, int> cases[] {
-        { -6.0, 0 }, { -5.9, 1 }, { -4.3, 1 }, { -4.2, 2 }, { -2.6, 2 }, { -2.5, 3 }, { -0.9, 3 },
-        { -0.8, 4 }, {  0.8, 4 }, {  0.9, 5 }, {  2.5, 5 }, {  2.6, 6 }, {  4.2, 6 }, {  4.3, 7 },
-        {  6.0, 7 }, { -100.0, 0 }, { -6.04, 0 }, { 6.04, 7 }, { 30.0, 7 },
+        { -6.0, 0 },
+        { -5.9, 1 },
+        { -4.3, 1 },
+        { -4.2, 2 },
+        { -2.6, 2 },
+        { -2.5, 3 },
+        { -0.9, 3 },
+        { -0.8, 4 },
+        { 0.8, 4 },
+        { 0.9, 5 },
+        { 2.5, 5 },
+        { 2.6, 6 },
+        { 4.2, 6 },
+        { 4.3, 7 },
+        { 6.0, 7 },
+        { -100.0, 0 },
+        { -6.04, 0 },
+        { 6.04, 7 },
+        { 30.0, 7 },
     };
 
     for (const auto& [value, frame] : cases)
@@ -37,7 +53,7 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
 
 TEST_F (PeakLedTest, LoadsTheCompiledInStrip)
 {
-    const auto& strip = editor.ledLookAndFeel.ledStrip;
+    const auto& strip = editor.ledLookAndFeel.strip;
     ASSERT_TRUE (strip.isValid());
     EXPECT_EQ (strip.getWidth(), 64);
     EXPECT_EQ (strip.getHeight(), 512);
@@ -46,7 +62,7 @@ TEST_F (PeakLedTest, LoadsTheCompiledInStrip)
 TEST_F (PeakLedTest, WithoutAStripWritesNoImageInBlack)
 {
     brightmoss_PeakLED lookAndFeel;
-    lookAndFeel.ledStrip = {};
+    lookAndFeel.strip = {};
 
     RecordingGraphicsContext drawn;
     {

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "../support/RendererProcess.h"
+#include "support/RendererProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ namespace
         return RendererProcess::run (withCommand);
     }
 
-    class ScreenshotCommandTest  : public ::testing::Test
+    class ScreenshotCommandTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
 
-        juce::File file (const char* name) const  { return temp.folder.getChildFile (name); }
+        juce::File file (const char* name) const { return temp.folder.getChildFile (name); }
     };
 }
 
@@ -109,15 +109,17 @@ TEST_F (ScreenshotCommandTest, RefusesBadArgumentsAndLeavesAnExistingPictureAlon
     };
 
     const Case cases[] {
+        // clang-format off
         { { existing.getFullPathName(), "--size", "200x300" },   2, "out of range" },
         { { existing.getFullPathName(), "--size", "large" },     2, "not a size" },
         { { existing.getFullPathName(), "--size", "600x600" },   2, "not the editor's shape: the window keeps its width at 0.5725 of its height; for width 600 give 600x1048, for height 600 give 344x600" },
         { { existing.getFullPathName(), "--size", "900x1048" },  2, "not the editor's shape" },
         { { existing.getFullPathName(), "--level", "6" },        2, "out of range" },
+        // clang-format on
         { { existing.getFullPathName(), "--oversampling", "2" }, 2, "off, 4, 8 or 16" },
-        { { file ("picture.jpg").getFullPathName() },            2, "must be a .png file" },
+        { { file ("picture.jpg").getFullPathName() }, 2, "must be a .png file" },
         { { temp.folder.getFullPathName() + "/missing/shot.png" }, 1, "does not exist" },
-        { {},                                                    2, "expects one file" },
+        { {}, 2, "expects one file" },
     };
 
     for (const auto& c : cases)

@@ -1,11 +1,11 @@
 #include "EditorTestSupport.h"
-#include "WindowSizeFile.h"
+#include "editor/WindowSizeFile.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class WindowSizeFileTest  : public ::testing::Test
+    class WindowSizeFileTest : public ::testing::Test
     {
     protected:
         ScopedTestTempDirectory temp;
@@ -64,6 +64,7 @@ TEST_F (WindowSizeFileTest, ReadingRules)
     const auto limit = (float) WindowSizeFile::maxReadableValue;
 
     const Case cases[] {
+        // clang-format off
         { "both sizes",               document ("velorinaConfig", "<width width=\"600\"/><height height=\"1048\"/>"), 600, 1048 },
         { "root in other case",       document ("VELORINAconfig", "<width width=\"600\"/><height height=\"1048\"/>"), 600, 1048 },
         { "root of another name",     document ("otherConfig", "<width width=\"600\"/><height height=\"1048\"/>"), keptWidth, keptHeight },
@@ -81,6 +82,7 @@ TEST_F (WindowSizeFileTest, ReadingRules)
                                                                     + juce::String::repeatedString ("</a>", 100)), keptWidth, keptHeight },
         { "empty file",               juce::String(), keptWidth, keptHeight },
         { "no document element",      header, keptWidth, keptHeight },
+        // clang-format on
     };
 
     for (const auto& c : cases)

@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#if defined (__has_feature)
- #if __has_feature (address_sanitizer)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
 // The leak checker's own tracer crashes at exit once a plug-in bundle, with threads of its own, has
 // been loaded and unloaded. Memory errors are still reported here; the unit suite checks for leaks.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
- #endif
+#endif
 #endif
 
 // One message thread for the whole binary. The LV2 host must see the built bundle through a

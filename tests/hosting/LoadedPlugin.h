@@ -8,7 +8,11 @@
 // The built plug-in, found and loaded from its bundle on disk the way a host does it.
 namespace LoadedPlugin
 {
-    enum class Format { vst3, lv2 };
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
     juce::String formatName (Format format);
 

@@ -45,9 +45,8 @@ namespace
 
     const ExpectedParameter& expectedParameter (const char* id)
     {
-        for (auto& expected : expectedParameters)
-            if (juce::String (expected.id) == id)
-                return expected;
+        if (const auto* expected = findExpectedParameter (id))
+            return *expected;
 
         throw std::invalid_argument (id);
     }
@@ -130,16 +129,16 @@ namespace
 
     // A setting away from every default, so that each control takes part in the render.
     const Setting renderSetting[] {
-        { "input",             "--input",      "3",  3.0f },
-        { "saturation",        "--saturation", "6",  6.0f },
-        { "intensity",         "--intensity",  "80", 80.0f },
-        { "output",            "--output",     "-2", -2.0f },
-        { "color",             "--color",      "2",  2.0f },
-        { "GainCompensate_ID", "--auto-gain",  "on", 1.0f },
+        { ParameterIDs::input, "--input", "3", 3.0f },
+        { ParameterIDs::saturation, "--saturation", "6", 6.0f },
+        { ParameterIDs::intensity, "--intensity", "80", 80.0f },
+        { ParameterIDs::output, "--output", "-2", -2.0f },
+        { ParameterIDs::color, "--color", "2", 2.0f },
+        { ParameterIDs::gainCompensation, "--auto-gain", "on", 1.0f },
     };
 }
 
-class PluginHosting  : public ::testing::TestWithParam<Format>
+class PluginHosting : public ::testing::TestWithParam<Format>
 {
 protected:
     void SetUp() override
@@ -205,15 +204,19 @@ TEST_P (PluginHosting, IsFoundAsVelorinaByBrightmoss)
 
 TEST_P (PluginHosting, AcceptsOnlyTheSameMonoOrStereoLayoutOnBothSides)
 {
-    struct Case { juce::AudioChannelSet input, output; bool acceptedByVst3, acceptedByLv2; };
+    struct Case
+    {
+        juce::AudioChannelSet input, output;
+        bool acceptedByVst3, acceptedByLv2;
+    };
     const Case cases[] {
-        { juce::AudioChannelSet::mono(),            juce::AudioChannelSet::mono(),            true,  false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::stereo(),          true,  true },
-        { juce::AudioChannelSet::mono(),            juce::AudioChannelSet::stereo(),          false, false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::mono(),            false, false },
-        { juce::AudioChannelSet::create5point1(),   juce::AudioChannelSet::create5point1(),   false, false },
-        { juce::AudioChannelSet::quadraphonic(),    juce::AudioChannelSet::quadraphonic(),    false, false },
-        { juce::AudioChannelSet::stereo(),          juce::AudioChannelSet::create5point1(),   false, false },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true },
+        { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false, false },
+        { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false, false },
+        { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1(), false, false },
     };
 
     // An LV2 bundle fixes its audio ports when it is built: the stereo pair only.
@@ -302,7 +305,7 @@ TEST_P (PluginHosting, SixteenTimesOversamplingDelaysTheAudioByTheReportedLatenc
     startPlaying();
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
-    set ("oversamplingrate_ID", 4.0f);
+    set (ParameterIDs::oversampling, 4.0f);
     processSilence();
     LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == expectedLatency; });
     ASSERT_EQ (plugin->getLatencySamples(), expectedLatency);
@@ -321,9 +324,9 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
     for (auto choice : { 1.0f, 4.0f })
     {
         SCOPED_TRACE (choice);
-        set ("oversamplingrate_ID", choice);
-        set ("saturation", 8.0f);
-        set ("intensity", 100.0f);
+        set (ParameterIDs::oversampling, choice);
+        set (ParameterIDs::saturation, 8.0f);
+        set (ParameterIDs::intensity, 100.0f);
         const auto latency = choice > 1.0f ? DelayMeasurement::referenceOversamplerLatency (sixteenTimesStages, blockSize) : 0;
         startPlaying();
         LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == latency; });
@@ -344,7 +347,7 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
 
 TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
 {
-    set ("oversamplingrate_ID", 3.0f);
+    set (ParameterIDs::oversampling, 3.0f);
 
     for (auto& setting : renderSetting)
         set (setting.id, setting.value);

@@ -1,7 +1,7 @@
 #include "JackToneClient.h"
 #include "SpawnedProcess.h"
 
-#include "../ProcessorTestSupport.h"
+#include "ProcessorTestSupport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -41,8 +41,8 @@ namespace
     juce::MemoryBlock saturatingState()
     {
         VelorinaAudioProcessor processor;
-        setParameter (processor, "saturation", drive);
-        setParameter (processor, "intensity", wetPercent);
+        setParameter (processor, ParameterIDs::saturation, drive);
+        setParameter (processor, ParameterIDs::intensity, wetPercent);
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;
@@ -116,8 +116,7 @@ namespace
         if (fundamentals.size() * 2 < recording.size() / periodFrames)
             return std::nullopt;
 
-        const auto median = [] (std::vector<double> values)
-        {
+        const auto median = [] (std::vector<double> values) {
             std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
             return values[values.size() / 2];
         };
@@ -191,7 +190,8 @@ protected:
         waitUntil ([] {
             tone = std::make_unique<JackToneClient> (serverName, channels, toneFrequency, toneAmplitude, analysedSamples);
             return tone->isOpen() || ! jackd->isRunning();
-        }, startLimitMilliseconds);
+        },
+                   startLimitMilliseconds);
 
         if (! tone->isOpen())
             return;
@@ -210,11 +210,13 @@ protected:
         {
             // JUCE's applications quit on SIGINT, closing their JACK client; a client that just
             // vanishes keeps the server waiting for it.
-            EXPECT_FALSE (standalone->stop (SIGINT)) << "the Standalone did not quit on SIGINT and was killed; it said:\n" << standalone->logText();
+            EXPECT_FALSE (standalone->stop (SIGINT)) << "the Standalone did not quit on SIGINT and was killed; it said:\n"
+                                                     << standalone->logText();
         }
         if (jackd != nullptr)
         {
-            EXPECT_FALSE (jackd->stop()) << "jackd did not quit on SIGTERM and was killed; it said:\n" << jackd->logText();
+            EXPECT_FALSE (jackd->stop()) << "jackd did not quit on SIGTERM and was killed; it said:\n"
+                                         << jackd->logText();
         }
         standalone.reset();
         jackd.reset();
@@ -226,8 +228,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (settingsWritten) << "could not write the Standalone's settings into " << scratch->getFullPathName();
-        ASSERT_TRUE (tone->isOpen()) << "no JACK server named " << serverName << "; jackd said:\n" << jackd->logText();
-        ASSERT_TRUE (standalone->isRunning()) << "the Standalone stopped; it said:\n" << standalone->logText();
+        ASSERT_TRUE (tone->isOpen()) << "no JACK server named " << serverName << "; jackd said:\n"
+                                     << jackd->logText();
+        ASSERT_TRUE (standalone->isRunning()) << "the Standalone stopped; it said:\n"
+                                              << standalone->logText();
     }
 
     static inline std::unique_ptr<juce::File> scratch;

@@ -300,8 +300,7 @@ namespace lv2state
                 std::copy_n (outputBuffers[channel]->begin(), count, output[channel].begin() + static_cast<long> (start));
 
             start += count;
-        }
-        while (start < length);
+        } while (start < length);
 
         return output;
     }
@@ -350,7 +349,8 @@ namespace lv2state
             return false;
 
         const auto saved = lilv_state_save (host.getWorld(), urids.getMapFeature(), urids.getUnmapFeature(), state, nullptr,
-                                            folder.c_str(), fileName.c_str()) == 0;
+                                            folder.c_str(), fileName.c_str())
+            == 0;
         lilv_state_free (state);
         return saved;
     }

@@ -30,8 +30,8 @@ namespace lv2state
         LV2_URID map (const char* uri);
         const char* unmap (LV2_URID urid) const;
 
-        LV2_URID_Map* getMapFeature() noexcept      { return &mapFeature; }
-        LV2_URID_Unmap* getUnmapFeature() noexcept  { return &unmapFeature; }
+        LV2_URID_Map* getMapFeature() noexcept { return &mapFeature; }
+        LV2_URID_Unmap* getUnmapFeature() noexcept { return &unmapFeature; }
 
     private:
         std::map<std::string, LV2_URID> ids;
@@ -52,16 +52,16 @@ namespace lv2state
         Lv2Host& operator= (const Lv2Host&) = delete;
 
         // Null when the bundle describes no plug-in, or more than one.
-        const LilvPlugin* getPlugin() const noexcept    { return plugin; }
+        const LilvPlugin* getPlugin() const noexcept { return plugin; }
         std::string getPluginUri() const;
 
         // The URI of the parameter with the plug-in's ID, when the plug-in lists it as writable.
         std::optional<std::string> parameterUri (const std::string& id) const;
         std::optional<float> defaultValueOf (const std::string& parameterUri) const;
 
-        LilvWorld* getWorld() const noexcept            { return world; }
-        UridMap& getUrids() noexcept                    { return urids; }
-        const LV2_Feature* const* getFeatures() const noexcept  { return featureList.data(); }
+        LilvWorld* getWorld() const noexcept { return world; }
+        UridMap& getUrids() noexcept { return urids; }
+        const LV2_Feature* const* getFeatures() const noexcept { return featureList.data(); }
 
         const double sampleRate;
         const int maximumBlockSize;
@@ -88,7 +88,7 @@ namespace lv2state
         Lv2Instance (const Lv2Instance&) = delete;
         Lv2Instance& operator= (const Lv2Instance&) = delete;
 
-        bool isValid() const noexcept   { return instance != nullptr; }
+        bool isValid() const noexcept { return instance != nullptr; }
 
         // Sent with the next run, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);

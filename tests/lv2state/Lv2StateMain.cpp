@@ -32,15 +32,6 @@ namespace
     using vst3check::CheckReport;
     using vst3check::describe;
 
-    const ExpectedParameter* expectedParameter (const std::string& id)
-    {
-        for (auto& expected : expectedParameters)
-            if (id == expected.id)
-                return &expected;
-
-        return nullptr;
-    }
-
     Signal silentBlock()
     {
         return Signal (GoldenStates::numChannels, std::vector<float> (GoldenStates::blockSize));
@@ -69,7 +60,7 @@ namespace
         for (auto& stored : setting.values)
         {
             const auto uri = host.parameterUri (stored.id);
-            const auto* expected = expectedParameter (stored.id);
+            const auto* expected = findExpectedParameter (stored.id);
 
             if (! report.check (uri.has_value() && expected != nullptr, what + ": the parameter \"" + stored.id + "\" is known"))
                 continue;

@@ -81,10 +81,12 @@ namespace AudioFiles
         constexpr double frequencies[] { 1000.0, 1500.0 };
         juce::AudioBuffer<float> audio (numChannels, numSamples);
 
+        // clang-format off
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
                 audio.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi
                                                                             * frequencies[channel] * i / sampleRate));
+        // clang-format on
 
         return audio;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ParameterIDs.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -34,23 +36,25 @@ namespace GoldenStates
     // Between them every parameter is away from its default (input 0, saturation 1, intensity 0,
     // output 0, colour 1, auto gain off, no oversampling), each on one of its steps, some at the
     // ends of their ranges; each setting sets all seven.
+    // clang-format off
     inline constexpr std::array<Setting, 3> settings {{
-        { "gentle-x4", {{ { "input", -4.5f }, { "saturation", 3.2f }, { "intensity", 35.0f }, { "output", 1.5f },
-                          { "color", 0.4f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 2.0f } }} },
-        { "driven-x8", {{ { "input", 6.0f }, { "saturation", 8.5f }, { "intensity", 100.0f }, { "output", -7.5f },
-                          { "color", 6.5f }, { "GainCompensate_ID", 0.0f }, { "oversamplingrate_ID", 3.0f } }} },
-        { "hot-x16",   {{ { "input", 11.5f }, { "saturation", 10.0f }, { "intensity", 72.0f }, { "output", -12.0f },
-                          { "color", 10.0f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 4.0f } }} },
+        { "gentle-x4", {{ { ParameterIDs::input, -4.5f }, { ParameterIDs::saturation, 3.2f }, { ParameterIDs::intensity, 35.0f }, { ParameterIDs::output, 1.5f },
+                          { ParameterIDs::color, 0.4f }, { ParameterIDs::gainCompensation, 1.0f }, { ParameterIDs::oversampling, 2.0f } }} },
+        { "driven-x8", {{ { ParameterIDs::input, 6.0f }, { ParameterIDs::saturation, 8.5f }, { ParameterIDs::intensity, 100.0f }, { ParameterIDs::output, -7.5f },
+                          { ParameterIDs::color, 6.5f }, { ParameterIDs::gainCompensation, 0.0f }, { ParameterIDs::oversampling, 3.0f } }} },
+        { "hot-x16",   {{ { ParameterIDs::input, 11.5f }, { ParameterIDs::saturation, 10.0f }, { ParameterIDs::intensity, 72.0f }, { ParameterIDs::output, -12.0f },
+                          { ParameterIDs::color, 10.0f }, { ParameterIDs::gainCompensation, 1.0f }, { ParameterIDs::oversampling, 4.0f } }} },
     }};
+    // clang-format on
 
     // The release the states were captured from, which names their folder.
     inline constexpr const char* capturedRelease = "1.0.4";
 
     // The files of one setting in that folder.
-    inline std::string vst3StateFile (const Setting& s)        { return std::string (s.name) + ".vst3"; }
-    inline std::string lv2StateFile (const Setting& s)         { return std::string (s.name) + ".lv2.ttl"; }
+    inline std::string vst3StateFile (const Setting& s) { return std::string (s.name) + ".vst3"; }
+    inline std::string lv2StateFile (const Setting& s) { return std::string (s.name) + ".lv2.ttl"; }
     inline std::string standaloneSettingsFile (const Setting& s) { return std::string (s.name) + ".standalone.settings"; }
-    inline std::string renderFile (const Setting& s)           { return std::string (s.name) + ".render.f32"; }
+    inline std::string renderFile (const Setting& s) { return std::string (s.name) + ".render.f32"; }
 
     // How the audio is rendered: the test signal in blocks of blockSize at sampleRate, two channels.
     inline constexpr double sampleRate = 48000.0;
@@ -83,8 +87,8 @@ namespace GoldenStates
             {
                 const auto t = i / sampleRate;
                 const auto chord = 0.5 * std::sin (twoPi * 110.0 * (1.0 + 0.01 * channel) * t)
-                                 + 0.3 * std::sin (twoPi * 1234.0 * t + channel)
-                                 + 0.2 * std::sin (twoPi * 7040.0 * t);
+                    + 0.3 * std::sin (twoPi * 1234.0 * t + channel)
+                    + 0.2 * std::sin (twoPi * 7040.0 * t);
                 noise = noise * 1664525u + 1013904223u;
                 const auto white = static_cast<float> (noise >> 8) / 8388608.0f - 1.0f;
                 const auto level = i < signalLength / 2 ? 0.25f : 0.9f;

@@ -13,7 +13,7 @@ namespace ShellScript
         juce::MemoryBlock standardOutput;
         juce::String standardError;
 
-        juce::String outputText() const  { return standardOutput.toString(); }
+        juce::String outputText() const { return standardOutput.toString(); }
     };
 
     inline Result run (const juce::String& script, const juce::File& folder)

@@ -2,6 +2,7 @@
 
 #include "AudioRendering.h"
 #include "ParameterChanges.h"
+#include "support/ExpectedParameters.h"
 
 #include <chrono>
 #include <thread>
@@ -25,7 +26,7 @@ namespace vst3check
 
     void checkActivationDuringSwitch (PluginInstance& instance, const HostParameters& parameters, double seconds, CheckReport& report)
     {
-        const auto oversampling = parameters.idOf ("oversamplingrate");
+        const auto oversampling = parameters.idOf (findExpectedParameter (ParameterIDs::oversampling)->name);
 
         if (! report.check (oversampling.has_value(), "activation stress: the parameter \"oversamplingrate\" is listed"))
             return;

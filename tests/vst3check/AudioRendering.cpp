@@ -43,9 +43,11 @@ namespace vst3check
         {
             const auto channelFrequency = frequency * std::pow (frequencyRatioPerChannel, static_cast<double> (channel));
 
+            // clang-format off
             for (size_t i = 0; i < signal[channel].size(); ++i)
                 signal[channel][i] = amplitude * static_cast<float> (std::sin (twoPi * channelFrequency * static_cast<double> (i) / sampleRate
                                                                                + static_cast<double> (channel)));
+            // clang-format on
         }
 
         return signal;

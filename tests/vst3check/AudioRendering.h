@@ -52,7 +52,7 @@ namespace vst3check
         ProcessingSession (const ProcessingSession&) = delete;
         ProcessingSession& operator= (const ProcessingSession&) = delete;
 
-        bool isRunning() const noexcept     { return running; }
+        bool isRunning() const noexcept { return running; }
 
         // Ends processing and deactivates, checking both answers.
         void stop();

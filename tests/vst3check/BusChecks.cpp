@@ -24,10 +24,10 @@ namespace vst3check
         };
 
         const ArrangementCase arrangementCases[] {
-            { "mono/mono",     SpeakerArr::kMono,   SpeakerArr::kMono,   true },
-            { "mono/stereo",   SpeakerArr::kMono,   SpeakerArr::kStereo, false },
-            { "stereo/mono",   SpeakerArr::kStereo, SpeakerArr::kMono,   false },
-            { "5.1/5.1",       SpeakerArr::k51,     SpeakerArr::k51,     false },
+            { "mono/mono", SpeakerArr::kMono, SpeakerArr::kMono, true },
+            { "mono/stereo", SpeakerArr::kMono, SpeakerArr::kStereo, false },
+            { "stereo/mono", SpeakerArr::kStereo, SpeakerArr::kMono, false },
+            { "5.1/5.1", SpeakerArr::k51, SpeakerArr::k51, false },
             { "stereo/stereo", SpeakerArr::kStereo, SpeakerArr::kStereo, true },
         };
 
@@ -60,7 +60,7 @@ namespace vst3check
         {
             SpeakerArrangement input = 0, output = 0;
             const auto answered = instance.processor().getBusArrangement (kInput, 0, input) == kResultOk
-                               && instance.processor().getBusArrangement (kOutput, 0, output) == kResultOk;
+                && instance.processor().getBusArrangement (kOutput, 0, output) == kResultOk;
 
             if (request.accepted)
                 report.check (answered && input == request.input && output == request.output,

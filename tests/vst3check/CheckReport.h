@@ -10,14 +10,14 @@ namespace vst3check
     {
     public:
         // The round and area that prefix every following line.
-        void setContext (const std::string& newContext)     { context = newContext; }
+        void setContext (const std::string& newContext) { context = newContext; }
 
         bool check (bool passed, const std::string& what, const std::string& detail = {});
         void skip (const std::string& what, const std::string& reason);
         void note (const std::string& text);
 
-        int getNumChecks() const noexcept       { return numChecks; }
-        int getNumFailures() const noexcept     { return numFailures; }
+        int getNumChecks() const noexcept { return numChecks; }
+        int getNumFailures() const noexcept { return numFailures; }
 
     private:
         void print (const char* verdict, const std::string& what, const std::string& detail);

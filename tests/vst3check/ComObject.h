@@ -10,7 +10,7 @@ namespace vst3check
     // any object it is handed, so each one lives on the heap, is held through Steinberg::IPtr and
     // deletes itself with its last reference.
     template <class... Interfaces>
-    class ComObject  : public Interfaces...
+    class ComObject : public Interfaces...
     {
     public:
         ComObject() = default;
@@ -37,7 +37,7 @@ namespace vst3check
         Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** object) override
         {
             auto* found = Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown::iid) ? find<Interfaces...> (nullptr)
-                                                                                                     : find<Interfaces...> (interfaceId);
+                                                                                                       : find<Interfaces...> (interfaceId);
             if (found == nullptr)
             {
                 *object = nullptr;
@@ -57,7 +57,7 @@ namespace vst3check
             if (interfaceId == nullptr || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Interface::iid))
                 return static_cast<Interface*> (this);
 
-            if constexpr (sizeof... (Rest) > 0)
+            if constexpr (sizeof...(Rest) > 0)
                 return find<Rest...> (interfaceId);
             else
                 return nullptr;

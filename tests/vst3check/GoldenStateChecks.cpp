@@ -148,8 +148,7 @@ namespace vst3check
                             const HostParameters& parameters, HostApplication& host, CheckReport& report)
     {
         restoreAndRender (folder, factory, componentClass, parameters, host, report,
-                          [&] (const GoldenStates::Setting& setting, const GoldenStates::Signal& output)
-                          {
+                          [&] (const GoldenStates::Setting& setting, const GoldenStates::Signal& output) {
                               const auto path = folder + "/" + GoldenStates::renderFile (setting);
                               const auto release = GoldenStates::readRender (path);
 
@@ -193,8 +192,7 @@ namespace vst3check
         }
 
         restoreAndRender (folder, factory, componentClass, parameters, host, report,
-                          [&] (const GoldenStates::Setting& setting, const GoldenStates::Signal& output)
-                          {
+                          [&] (const GoldenStates::Setting& setting, const GoldenStates::Signal& output) {
                               report.check (GoldenStates::writeFile (folder + "/" + GoldenStates::renderFile (setting), GoldenStates::renderBytes (output)),
                                             std::string (setting.name) + ": the render is written");
                           });

@@ -33,8 +33,8 @@ namespace vst3check
         }
     }
 
-    tresult PLUGIN_API HostAttributeList::setInt (AttrID id, int64 value)       { return store (values, id, value); }
-    tresult PLUGIN_API HostAttributeList::setFloat (AttrID id, double value)    { return store (values, id, value); }
+    tresult PLUGIN_API HostAttributeList::setInt (AttrID id, int64 value) { return store (values, id, value); }
+    tresult PLUGIN_API HostAttributeList::setFloat (AttrID id, double value) { return store (values, id, value); }
 
     tresult PLUGIN_API HostAttributeList::setString (AttrID id, const Vst::TChar* string)
     {
@@ -106,8 +106,7 @@ namespace vst3check
 
     tresult PLUGIN_API HostApplication::createInstance (TUID classId, TUID interfaceId, void** object)
     {
-        const auto asks = [&] (const FUID& id)
-        {
+        const auto asks = [&] (const FUID& id) {
             return FUnknownPrivate::iidEqual (classId, id) && FUnknownPrivate::iidEqual (interfaceId, id);
         };
 
@@ -128,9 +127,9 @@ namespace vst3check
     }
 
     //==============================================================================
-    tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID)                         { return kResultOk; }
-    tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID, Vst::ParamValue)      { return kResultOk; }
-    tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID)                           { return kResultOk; }
+    tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID) { return kResultOk; }
+    tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID, Vst::ParamValue) { return kResultOk; }
+    tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID) { return kResultOk; }
 
     tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
     {

@@ -16,7 +16,7 @@
 namespace vst3check
 {
     // The attribute list a message carries between component and controller.
-    class HostAttributeList  : public ComObject<Steinberg::Vst::IAttributeList>
+    class HostAttributeList : public ComObject<Steinberg::Vst::IAttributeList>
     {
     public:
         Steinberg::tresult PLUGIN_API setInt (AttrID id, Steinberg::int64 value) override;
@@ -33,12 +33,12 @@ namespace vst3check
         std::map<std::string, Value> values;
     };
 
-    class HostMessage  : public ComObject<Steinberg::Vst::IMessage>
+    class HostMessage : public ComObject<Steinberg::Vst::IMessage>
     {
     public:
-        Steinberg::FIDString PLUGIN_API getMessageID() override                  { return messageId.c_str(); }
-        void PLUGIN_API setMessageID (Steinberg::FIDString id) override          { messageId = id != nullptr ? id : ""; }
-        Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override      { return attributes; }
+        Steinberg::FIDString PLUGIN_API getMessageID() override { return messageId.c_str(); }
+        void PLUGIN_API setMessageID (Steinberg::FIDString id) override { messageId = id != nullptr ? id : ""; }
+        Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
 
     private:
         std::string messageId;
@@ -47,7 +47,7 @@ namespace vst3check
 
     // The host context handed to initialize(): a name, and the messages and attribute lists a
     // plug-in may ask its host to create.
-    class HostApplication  : public ComObject<Steinberg::Vst::IHostApplication>
+    class HostApplication : public ComObject<Steinberg::Vst::IHostApplication>
     {
     public:
         Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
@@ -55,7 +55,7 @@ namespace vst3check
     };
 
     // Receives the controller's edits and restart requests; they may come from any thread.
-    class ComponentHandler  : public ComObject<Steinberg::Vst::IComponentHandler>
+    class ComponentHandler : public ComObject<Steinberg::Vst::IComponentHandler>
     {
     public:
         Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override;
@@ -66,7 +66,7 @@ namespace vst3check
         // The restart flags requested since the last call, cleared by reading them. What the
         // plug-in did before asking for the restart (a new latency) is visible after this call,
         // as it is to a host that hands the request over to its own thread.
-        Steinberg::int32 takeRestartFlags()     { return restartFlags.exchange (0, std::memory_order_acquire); }
+        Steinberg::int32 takeRestartFlags() { return restartFlags.exchange (0, std::memory_order_acquire); }
 
     private:
         std::atomic<Steinberg::int32> restartFlags { 0 };

@@ -42,9 +42,9 @@ namespace vst3check
     tresult PLUGIN_API MemoryStream::seek (int64 position, int32 mode, int64* result)
     {
         const auto origin = mode == kIBSeekSet ? int64 { 0 }
-                          : mode == kIBSeekCur ? static_cast<int64> (cursor)
-                          : mode == kIBSeekEnd ? static_cast<int64> (data.size())
-                          : int64 { -1 };
+            : mode == kIBSeekCur               ? static_cast<int64> (cursor)
+            : mode == kIBSeekEnd               ? static_cast<int64> (data.size())
+                                               : int64 { -1 };
 
         if (origin < 0 || origin + position < 0)
             return kInvalidArgument;

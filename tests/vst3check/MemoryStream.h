@@ -9,7 +9,7 @@
 namespace vst3check
 {
     // A growable byte stream in memory, the way a host hands state to a plug-in and takes it back.
-    class MemoryStream  : public ComObject<Steinberg::IBStream, Steinberg::ISizeableStream>
+    class MemoryStream : public ComObject<Steinberg::IBStream, Steinberg::ISizeableStream>
     {
     public:
         Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
@@ -19,7 +19,7 @@ namespace vst3check
         Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override;
         Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64 size) override;
 
-        const std::vector<char>& getData() const noexcept    { return data; }
+        const std::vector<char>& getData() const noexcept { return data; }
 
     private:
         std::vector<char> data;

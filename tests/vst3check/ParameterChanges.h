@@ -10,13 +10,13 @@
 namespace vst3check
 {
     // One parameter's points within a block.
-    class ParamValueQueue  : public ComObject<Steinberg::Vst::IParamValueQueue>
+    class ParamValueQueue : public ComObject<Steinberg::Vst::IParamValueQueue>
     {
     public:
         explicit ParamValueQueue (Steinberg::Vst::ParamID idToUse) : id (idToUse) {}
 
-        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override    { return id; }
-        Steinberg::int32 PLUGIN_API getPointCount() override            { return static_cast<Steinberg::int32> (points.size()); }
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32> (points.size()); }
         Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& value) override;
         Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value, Steinberg::int32& index) override;
 
@@ -26,10 +26,10 @@ namespace vst3check
     };
 
     // The parameter changes of one process call, in either direction.
-    class ParameterChanges  : public ComObject<Steinberg::Vst::IParameterChanges>
+    class ParameterChanges : public ComObject<Steinberg::Vst::IParameterChanges>
     {
     public:
-        Steinberg::int32 PLUGIN_API getParameterCount() override        { return static_cast<Steinberg::int32> (queues.size()); }
+        Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32> (queues.size()); }
         Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
         Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override;
 

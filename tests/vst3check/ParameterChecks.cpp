@@ -69,7 +69,7 @@ namespace vst3check
                 copyToUtf16 (text, utf16, 128);
                 Vst::ParamValue parsed = -1.0;
                 everyAnswer = everyAnswer && answered && ! text.empty()
-                           && controller.getParamValueByString (id, utf16, parsed) == kResultOk;
+                    && controller.getParamValueByString (id, utf16, parsed) == kResultOk;
 
                 if (std::abs (parsed - value) >= worst)
                 {

@@ -15,12 +15,7 @@ namespace vst3check
 
         for (auto& plain : values)
         {
-            const ExpectedParameter* expected = nullptr;
-
-            for (auto& candidate : expectedParameters)
-                if (plain.id == candidate.id)
-                    expected = &candidate;
-
+            const auto* expected = findExpectedParameter (plain.id);
             const auto found = expected != nullptr ? parameters.byTitle.find (expected->name) : parameters.byTitle.end();
 
             if (! report.check (found != parameters.byTitle.end(), what + ": the parameter \"" + plain.id + "\" can be set"))

@@ -18,7 +18,9 @@ namespace vst3check
             void* object = nullptr;
 
             if (factory.createInstance (reinterpret_cast<FIDString> (classId), reinterpret_cast<FIDString> (Interface::iid.toTUID()),
-                                        &object) != kResultOk || object == nullptr)
+                                        &object)
+                    != kResultOk
+                || object == nullptr)
                 return {};
 
             return owned (static_cast<Interface*> (object));
@@ -118,8 +120,7 @@ namespace vst3check
 
     void PluginInstance::tearDown (CheckReport* report)
     {
-        const auto expectOk = [&] (tresult result, const std::string& what)
-        {
+        const auto expectOk = [&] (tresult result, const std::string& what) {
             if (report != nullptr)
                 report->check (result == kResultOk, name + ": " + what, describe ("result ", result));
         };

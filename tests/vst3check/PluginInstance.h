@@ -39,13 +39,13 @@ namespace vst3check
         PluginInstance (const PluginInstance&) = delete;
         PluginInstance& operator= (const PluginInstance&) = delete;
 
-        Steinberg::Vst::IComponent& component() const          { return *componentObject; }
-        Steinberg::Vst::IAudioProcessor& processor() const     { return *processorObject; }
-        Steinberg::Vst::IEditController& controller() const    { return *controllerObject; }
-        ComponentHandler& handler() const                      { return *componentHandler; }
+        Steinberg::Vst::IComponent& component() const { return *componentObject; }
+        Steinberg::Vst::IAudioProcessor& processor() const { return *processorObject; }
+        Steinberg::Vst::IEditController& controller() const { return *controllerObject; }
+        ComponentHandler& handler() const { return *componentHandler; }
 
         // The class the component names as its controller; all zero when it is its own.
-        const ClassId& getControllerClass() const noexcept     { return controllerClass; }
+        const ClassId& getControllerClass() const noexcept { return controllerClass; }
 
         // Disconnects, terminates and releases both objects, checking the answers.
         void terminate (CheckReport& report);

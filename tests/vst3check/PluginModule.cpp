@@ -13,17 +13,19 @@ namespace vst3check
 
         using ModuleEntryFunction = bool (*) (void*);
         using ModuleExitFunction = bool (*)();
-        using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*)();
+        using GetFactoryFunction = Steinberg::IPluginFactory*(PLUGIN_API*) ();
 
         bool isDirectory (const std::string& path)
         {
-            struct stat status {};
+            struct stat status
+            {};
             return stat (path.c_str(), &status) == 0 && S_ISDIR (status.st_mode);
         }
 
         bool isFile (const std::string& path)
         {
-            struct stat status {};
+            struct stat status
+            {};
             return stat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode);
         }
     }
@@ -36,7 +38,8 @@ namespace vst3check
             bundle.pop_back();
 
         const auto suffixLength = std::string (bundleSuffix).size();
-        struct stat status {};
+        struct stat status
+        {};
 
         if (stat (bundle.c_str(), &status) != 0)
         {

@@ -19,7 +19,7 @@ namespace vst3check
         PluginModule (const PluginModule&) = delete;
         PluginModule& operator= (const PluginModule&) = delete;
 
-        bool isLoaded() const noexcept                  { return handle != nullptr; }
+        bool isLoaded() const noexcept { return handle != nullptr; }
         const std::string& getLoadError() const noexcept { return loadError; }
 
         bool hasEntryPoints() const noexcept;

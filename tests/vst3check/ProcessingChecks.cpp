@@ -2,6 +2,7 @@
 
 #include "AudioRendering.h"
 #include "ParameterChanges.h"
+#include "support/ExpectedParameters.h"
 
 #include <chrono>
 #include <cmath>
@@ -180,7 +181,7 @@ namespace vst3check
         if (parameters.bypass)
             checkHostBypass (instance, *parameters.bypass, report);
 
-        if (const auto oversampling = parameters.idOf ("oversamplingrate"))
+        if (const auto oversampling = parameters.idOf (findExpectedParameter (ParameterIDs::oversampling)->name))
             checkOversamplingChange (instance, *oversampling, report);
         else
             report.skip ("change of the oversampling choice", "no parameter \"oversamplingrate\"");

@@ -3,6 +3,7 @@
 #include "AudioRendering.h"
 #include "MemoryStream.h"
 #include "ParameterSettings.h"
+#include "state/ParameterIDs.h"
 
 #include <cmath>
 #include <utility>
@@ -21,8 +22,13 @@ namespace vst3check
 
         // Every parameter away from its default, each on one of its steps; X8 oversampling.
         const std::vector<PlainValue> savedSetting {
-            { "input", 3.0f }, { "saturation", 6.0f }, { "intensity", 80.0f }, { "output", -2.0f },
-            { "color", 2.0f }, { "GainCompensate_ID", 1.0f }, { "oversamplingrate_ID", 3.0f },
+            { ParameterIDs::input, 3.0f },
+            { ParameterIDs::saturation, 6.0f },
+            { ParameterIDs::intensity, 80.0f },
+            { ParameterIDs::output, -2.0f },
+            { ParameterIDs::color, 2.0f },
+            { ParameterIDs::gainCompensation, 1.0f },
+            { ParameterIDs::oversampling, 3.0f },
         };
 
         bool acceptedOrUnimplemented (tresult result)

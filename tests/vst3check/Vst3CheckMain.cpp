@@ -123,22 +123,26 @@ int main (int argc, char** argv)
 
     if (stress)
     {
+        // clang-format off
         checkRound (binary, [stressSeconds] (PluginInstance& instance, const HostParameters& parameters, Steinberg::IPluginFactory&,
                                              const FactoryClasses&, HostApplication&, CheckReport& stressReport)
                     {
                         checkActivationDuringSwitch (instance, parameters, stressSeconds, stressReport);
                     }, report);
+        // clang-format on
     }
     else if (! option.empty())
     {
         const auto folder = arguments[1];
         const auto golden = option == goldenOption ? checkGoldenStates : captureGoldenStates;
 
+        // clang-format off
         checkRound (binary, [&folder, golden] (PluginInstance&, const HostParameters& parameters, Steinberg::IPluginFactory& factory,
                                                const FactoryClasses& classes, HostApplication& host, CheckReport& goldenReport)
                     {
                         golden (folder, factory, classes.effect, parameters, host, goldenReport);
                     }, report);
+        // clang-format on
     }
     else
     {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Delays audio by a whole number of samples, so that bypassed audio arrives as late as processed
+// audio does and switching bypass never moves a track in time. It records every processed block
+// too, so the bypassed signal continues seamlessly from the last input.
+class LatencyDelay
+{
+public:
+    // Allocates; call from prepareToPlay only.
+    void prepare (int numChannels, int delayInSamples);
+
+    // Records input without producing output.
+    void push (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Replaces the buffer's samples by the ones recorded delayInSamples earlier.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    int getDelayInSamples() const noexcept { return delay; }
+
+private:
+    // Calls visit (sample, stored) for every sample of every channel with the ring-buffer slot
+    // that sample goes into, then advances the ring.
+    template <typename Sample, typename Visit>
+    void visitSlots (Sample* const* channels, int numChannels, int numSamples, Visit&& visit) noexcept;
+
+    juce::AudioBuffer<float> line;
+    int delay = 0;
+    int writePosition = 0;
+};

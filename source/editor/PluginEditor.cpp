@@ -1,0 +1,550 @@
+#include "PluginEditor.h"
+
+#include "Artwork.h"
+#include "WindowSizeFile.h"
+#include "state/ParameterIDs.h"
+
+#include <cmath>
+
+namespace
+{
+    using Placement = VelorinaAudioProcessorEditor::Placement;
+
+    // The clip LED's scale in dB, in the single-precision steps of 0.1 that the knobs have too.
+    constexpr double clipLedMinimumDb = -6.0, clipLedMaximumDb = 6.0;
+    constexpr double clipLedStepDb = 0.1f;
+
+    constexpr int timerIntervalMs = 41;
+    constexpr int tooltipsOffDelayMs = 10000000;
+    constexpr int tooltipsOnDelayMs = 10;
+    constexpr int popupHoverTimeoutMs = 1000;
+    constexpr float infoAlphaIncrement = 0.03f;
+    constexpr double tubeLevelPerSaturation = 1.5;
+
+    const juce::Colour darkGrey { 0xff303030 };
+    const juce::Colour selectorArrowColour { 0xff343434 };
+
+    // The panel's windows let a tube through; the opaque panel covers the rest of it, so drawing
+    // stops at the windows, with a margin for the art's soft edges.
+    constexpr float windowMargin = 4.0f;
+
+    // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
+    constexpr Placement heartbeatPoint { 450, 500, 0, 0 };
+
+    const juce::String quote { "\"DON`T PANIC\"" };
+    const juce::String attribution { "- Douglas Adams" };
+
+    // The scaling rule from the design space to a window of the given size.
+    juce::Rectangle<float> scaleToWindow (Placement placement, float width, float height, float designWidth, float designHeight)
+    {
+        const auto scaledWidth = (width / designWidth) * placement.width;
+        const auto scaledHeight = (height / designHeight) * placement.height;
+        return { (width * placement.centreX) / designWidth - scaledWidth * 0.5f,
+                 (height * placement.centreY) / designHeight - scaledHeight * 0.5f,
+                 scaledWidth, scaledHeight };
+    }
+
+    template <size_t numWindows>
+    juce::RectangleList<int> windowArea (const Placement (&windows)[numWindows], float width, float height,
+                                         float designWidth, float designHeight)
+    {
+        juce::RectangleList<int> area;
+
+        for (auto window : windows)
+        {
+            window.width += 2.0f * windowMargin;
+            window.height += 2.0f * windowMargin;
+            area.add (scaleToWindow (window, width, height, designWidth, designHeight).getSmallestIntegerContainer());
+        }
+
+        return area;
+    }
+
+    void setFaces (juce::ImageButton& button,
+                   const juce::Image& normal, float normalOpacity, juce::Colour normalOverlay,
+                   const juce::Image& over, float overOpacity, juce::Colour overOverlay,
+                   const juce::Image& down, float downOpacity, juce::Colour downOverlay)
+    {
+        button.setImages (false, true, true,
+                          normal, normalOpacity, normalOverlay,
+                          over, overOpacity, overOverlay,
+                          down, downOpacity, downOverlay,
+                          0.0f);
+    }
+
+    void makeToggle (juce::ImageButton& button, juce::Button::Listener* listener)
+    {
+        button.addListener (listener);
+        button.setClickingTogglesState (true);
+    }
+
+    void makeRotary (juce::Slider& slider, juce::LookAndFeel& lookAndFeel,
+                     double minimum, double maximum, double interval)
+    {
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 100, 25);
+        slider.setRange (minimum, maximum, interval);
+    }
+
+    std::array<juce::Image, VelorinaAudioProcessorEditor::numTubeFrames> loadTubeFrames()
+    {
+        std::array<juce::Image, VelorinaAudioProcessorEditor::numTubeFrames> frames;
+
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = Artwork::load (Artwork::tubeFrame ((int) i));
+
+        return frames;
+    }
+
+    template <typename Value>
+    Value load (const std::atomic<Value>& member) noexcept
+    {
+        return member.load (std::memory_order_relaxed);
+    }
+
+    template <typename Value>
+    void store (std::atomic<Value>& member, Value value) noexcept
+    {
+        member.store (value, std::memory_order_relaxed);
+    }
+}
+
+//==============================================================================
+VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcessor& p)
+    : AudioProcessorEditor (&p),
+      audioProcessor (p),
+      panelImage (Artwork::load (Artwork::panel())),
+      logoImage (Artwork::load (Artwork::logo())),
+      onImage (Artwork::load (Artwork::on())),
+      offImage (Artwork::load (Artwork::off())),
+      hexagonImage (Artwork::load (Artwork::hexagon())),
+      infoImage (Artwork::load (Artwork::info())),
+      tubeFrames (loadTubeFrames()),
+      x4Image (Artwork::load (Artwork::x4())),
+      x8Image (Artwork::load (Artwork::x8())),
+      x16Image (Artwork::load (Artwork::x16()))
+{
+    WindowSizeFile::read (WindowSizeFile::location(), savedWidth, savedHeight);
+    setSize ((int) savedWidth, (int) savedHeight);
+    setResizable (true, true);
+    // The constrainer has always held the ratio in single precision, and its rounding of the
+    // other side differs at a few heights (600, 1400) from that of the exact ratio.
+    getConstrainer()->setFixedAspectRatio ((float) WindowShape::aspectRatio);
+    setResizeLimits ((int) minWidth, (int) minHeight, (int) maxWidth, (int) maxHeight);
+
+    tooltipWindow.setMillisecondsBeforeTipAppears (tooltipsOffDelayMs);
+
+    makeToggle (infoButton, this);
+    setFaces (infoButton, infoImage, 1.0f, juce::Colours::black,
+              infoImage, 1.0f, juce::Colours::white,
+              infoImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (infoButton);
+
+    logoButton.setTooltip ("Get more info here");
+    makeToggle (logoButton, this);
+    setFaces (logoButton, logoImage, 1.0f, darkGrey,
+              logoImage, 1.0f, juce::Colours::white,
+              logoImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (logoButton);
+
+    makeRotary (clipLed, ledLookAndFeel, clipLedMinimumDb, clipLedMaximumDb, clipLedStepDb);
+    clipLed.setTooltip ("Clip LED when output is driven to hot");
+    clipLed.addListener (this);
+
+    setUpKnobs();
+
+    makeToggle (autoGainButton, this);
+    setFaces (autoGainButton, offImage, 1.0f, juce::Colours::white,
+              {}, 1.0f, juce::Colours::white,
+              onImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (autoGainButton);
+    autoGainButton.setTooltip ("Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied");
+
+    for (auto* child : { &colorKnob, &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &clipLed })
+        addAndMakeVisible (child);
+
+    setUpStarButtons();
+
+    oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        audioProcessor.parameters, ParameterIDs::oversampling, oversamplingBox);
+
+    makeToggle (oversamplingButton, this);
+    setFaces (oversamplingButton, offImage, 0.0f, juce::Colours::transparentWhite,
+              offImage, 0.0f, juce::Colours::transparentWhite,
+              offImage, 1.0f, juce::Colours::white);
+    addAndMakeVisible (oversamplingButton);
+
+    setUpOversamplingBox();
+    addAndMakeVisible (oversamplingBox);
+    oversamplingBox.onChange = [this] { showOversamplingChoice(); };
+
+    restoreFromProcessorSnapshot();
+    startTimer (timerIntervalMs);
+    oversamplingBox.setSelectedId ((int) load (audioProcessor.controls.oversamplingChoice), juce::sendNotificationAsync);
+
+    attachControlsToParameters();
+    showOversamplingFace();
+}
+
+VelorinaAudioProcessorEditor::~VelorinaAudioProcessorEditor() = default;
+
+void VelorinaAudioProcessorEditor::setUpKnobs()
+{
+    struct KnobSettings
+    {
+        juce::Slider& knob;
+        const char* parameterID;
+        const char* tooltip;
+    };
+
+    const KnobSettings knobs[] {
+        { inputKnob, ParameterIDs::input, "Adjusts the input gain before saturation" },
+        { saturationKnob, ParameterIDs::saturation, "Sets the amount of saturation" },
+        { intensityKnob, ParameterIDs::intensity, "Sets dry/wet amount." },
+        { outputKnob, ParameterIDs::output, "Sets the out signals gain" },
+        { colorKnob, ParameterIDs::color, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+    };
+
+    for (const auto& settings : knobs)
+    {
+        // A knob has its parameter's range from the start, not only once attached, so that the
+        // snapshot restored before the attachments lands on the values the parameter allows. The
+        // pop-ups show the parameters' own texts, units included, once the knobs are attached.
+        const auto range = audioProcessor.parameters.getParameterRange (settings.parameterID);
+        makeRotary (settings.knob, knobLookAndFeel, range.start, range.end, range.interval);
+        settings.knob.addListener (this);
+        settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
+        settings.knob.setTooltip (settings.tooltip);
+    }
+}
+
+void VelorinaAudioProcessorEditor::setUpStarButtons()
+{
+    const char* names[] { "Tavrel", "Oskine", "Mirel", "Pellatra", "Dervan" };
+    auto stars = starButtons();
+
+    for (size_t i = 0; i < stars.size(); ++i)
+    {
+        makeToggle (*stars[i], this);
+        setFaces (*stars[i], hexagonImage, 1.0f, juce::Colours::lightgrey,
+                  hexagonImage, 1.0f, juce::Colours::white,
+                  hexagonImage, 1.0f, juce::Colours::white);
+        stars[i]->setTooltip (names[i]);
+        addAndMakeVisible (stars[i]);
+    }
+}
+
+void VelorinaAudioProcessorEditor::setUpOversamplingBox()
+{
+    oversamplingBox.setEditableText (false);
+    oversamplingBox.setJustificationType (juce::Justification::centred);
+    oversamplingBox.addItem ("Oversampling Off", 1);
+    oversamplingBox.addItem ("X4 Oversampling", 2);
+    oversamplingBox.addItem ("X8 Oversampling", 3);
+    oversamplingBox.addItem ("X16 Oversampling", 4);
+
+    // Only the arrow shows; the face of oversamplingButton beneath tells the choice.
+    for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId,
+                     juce::ComboBox::outlineColourId, juce::ComboBox::textColourId })
+        oversamplingBox.setColour (id, juce::Colours::transparentWhite);
+
+    oversamplingBox.setColour (juce::ComboBox::arrowColourId, selectorArrowColour);
+    oversamplingBox.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
+}
+
+void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
+{
+    const auto& snapshot = audioProcessor.lastBlockControls;
+    audioProcessor.controls.copyFrom (snapshot);
+
+    saturationKnob.setValue (load (snapshot.saturationAmount), juce::sendNotificationAsync);
+    intensityKnob.setValue (load (snapshot.intensityPercent), juce::sendNotificationAsync);
+    outputKnob.setValue (load (snapshot.outputDb), juce::sendNotificationAsync);
+}
+
+void VelorinaAudioProcessorEditor::attachControlsToParameters()
+{
+    // The snapshot restored above is as old as the last block; the host may have changed or
+    // restored parameters since. Binding the controls last makes the parameters win, so no stale
+    // value is sent back to the host, and the processor's members follow the controls again.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    auto& parameters = audioProcessor.parameters;
+
+    inputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
+    saturationAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::saturation, saturationKnob);
+    intensityAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
+    outputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
+    colorAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
+    autoGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, ParameterIDs::gainCompensation, autoGainButton);
+
+    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
+        sliderValueChanged (knob);
+
+    if (auto* choice = parameters.getParameter (ParameterIDs::oversampling))
+    {
+        // The selection made above is still to be announced; it then matches the parameter.
+        const auto lastIndex = oversamplingBox.getNumItems() - 1;
+        oversamplingBox.setSelectedItemIndex (juce::roundToInt (choice->getValue() * (float) lastIndex),
+                                              juce::dontSendNotification);
+        store (audioProcessor.controls.oversamplingChoice, choice->convertFrom0to1 (choice->getValue()));
+    }
+}
+
+std::array<juce::ImageButton*, 5> VelorinaAudioProcessorEditor::starButtons() noexcept
+{
+    return { &tavrelButton, &oskineButton, &mirelButton, &pellatraButton, &dervanButton };
+}
+
+//==============================================================================
+juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry, Placement placement)
+{
+    placements[(size_t) entry] = placement;
+
+    const auto area = scaleToWindow (placement, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    scaledWidth = area.getWidth();
+    scaledHeight = area.getHeight();
+    scaledX = area.getX();
+    scaledY = area.getY();
+    return area;
+}
+
+void VelorinaAudioProcessorEditor::resized()
+{
+    WindowSizeFile::write (WindowSizeFile::location(), getWidth(), getHeight());
+
+    struct Row
+    {
+        PlacementEntry entry;
+        Placement placement;
+        juce::Component& component;
+    };
+
+    const Row rows[] {
+        { inputKnobEntry, PanelLayout::inputKnob, inputKnob },
+        { colorKnobEntry, PanelLayout::colorKnob, colorKnob },
+        { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
+        { autoGainButtonEntry, PanelLayout::autoGainButton, autoGainButton },
+        { saturationKnobEntry, PanelLayout::saturationKnob, saturationKnob },
+        { intensityKnobEntry, PanelLayout::intensityKnob, intensityKnob },
+        { outputKnobEntry, PanelLayout::outputKnob, outputKnob },
+        { infoButtonEntry, PanelLayout::infoButton, infoButton },
+        { logoButtonEntry, PanelLayout::logoButton, logoButton },
+        { clipLedEntry, PanelLayout::clipLed, clipLed },
+        { tavrelButtonEntry, PanelLayout::starButtons[0], tavrelButton },
+        { oskineButtonEntry, PanelLayout::starButtons[1], oskineButton },
+        { mirelButtonEntry, PanelLayout::starButtons[2], mirelButton },
+        { pellatraButtonEntry, PanelLayout::starButtons[3], pellatraButton },
+        { dervanButtonEntry, PanelLayout::starButtons[4], dervanButton },
+        { oversamplingBoxEntry, PanelLayout::oversamplingBox, oversamplingBox },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto bounds = place (row.entry, row.placement);
+        row.component.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
+    }
+
+    // When the editor changes its own size (its resize corner), JUCE's repaint is cut to the window's
+    // former size, and the part newly uncovered would stay blank until something else repaints it.
+    repaint();
+}
+
+//==============================================================================
+void VelorinaAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    auto& processor = audioProcessor;
+
+    if (slider == &intensityKnob)
+        store (processor.controls.intensityPercent, (float) intensityKnob.getValue());
+
+    if (slider == &saturationKnob)
+        store (processor.controls.saturationAmount, saturationKnob.getValue());
+
+    if (slider == &outputKnob)
+        store (processor.controls.outputDb, (float) outputKnob.getValue());
+
+    if (slider == &inputKnob)
+        store (processor.inputDb, (float) inputKnob.getValue());
+}
+
+void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &logoButton)
+    {
+        juce::URL (VELORINA_PRODUCT_URL).launchInDefaultBrowser();
+        logoButton.setToggleState (false, juce::dontSendNotification);
+    }
+
+    if (button == &infoButton)
+        tooltipWindow.setMillisecondsBeforeTipAppears (infoButton.getToggleState() ? tooltipsOnDelayMs
+                                                                                   : tooltipsOffDelayMs);
+}
+
+void VelorinaAudioProcessorEditor::timerCallback()
+{
+    if (infoButton.getToggleState())
+    {
+        infoButton.setAlpha (infoAlpha);
+        infoAlpha = (float) ((double) infoAlpha + (double) infoAlphaIncrement * (double) infoAlphaStep);
+
+        if (infoAlpha > 1.0f || infoAlpha <= 0.0f)
+            infoAlphaStep = -infoAlphaStep;
+    }
+    else
+    {
+        infoButton.setAlpha (1.0f);
+        infoAlpha = 1.0f;
+    }
+
+    tubeLevelLeft = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelLeft());
+    tubeLevelRight = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelRight());
+    clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
+
+    repaintWhatTheTickChanged();
+
+    // One pixel of the panel that no control covers, repainted on every tick. On X11, JUCE reads the
+    // display's events while it waits for a finished paint, and then handles them only when more
+    // arrive: with nothing else to paint, a click or the pointer's last move would wait there until
+    // the user moves again. This keeps the display talking, at the cost of one pixel.
+    const auto heartbeat = scaleToWindow (heartbeatPoint, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    repaint (juce::Rectangle<int> (1, 1).withPosition (heartbeat.getPosition().toInt()));
+}
+
+void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
+{
+    // The clip LED, the information button's pulse and the selector's face repaint themselves when
+    // their value, opacity or images change; the tubes and the quote belong to the editor's own paint.
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const int frames[] { tubeFrameIndex (tubeLevelLeft), tubeFrameIndex (tubeLevelRight) };
+
+    for (size_t i = 0; i < std::size (frames); ++i)
+    {
+        if (frames[i] != tickedTubeFrames[i])
+            for (const auto& area : tubeRepaintArea (i == 0 ? windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight)
+                                                            : windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight)))
+                repaint (area);
+
+        tickedTubeFrames[i] = frames[i];
+    }
+
+    const auto quoteShown = allStarsOn();
+
+    if (quoteShown != tickedQuoteShown)
+        repaint (quoteArea());
+
+    tickedQuoteShown = quoteShown;
+}
+
+juce::RectangleList<int> VelorinaAudioProcessorEditor::tubeRepaintArea (const juce::RectangleList<int>& windows) const
+{
+    // One rectangle around the windows, where the background is copied 1:1 faster in one block than
+    // window by window, less the controls that lie in it but over no window (star buttons, whose
+    // images are costly to draw). The rectangles left cut no control across its rows, where its
+    // scaled image would be resampled from another start than in a full repaint.
+    juce::RectangleList<int> area (windows.getBounds());
+
+    for (auto* child : getChildren())
+        if (! windows.intersects (child->getBounds()))
+            area.subtract (child->getBounds());
+
+    return area;
+}
+
+juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const
+{
+    // The quote's and the attribution's rectangles, with room for the glyphs' smoothed edges.
+    constexpr int glyphMargin = 2;
+    const auto width = (float) getWidth(), height = (float) getHeight();
+
+    return scaleToWindow (PanelLayout::quoteText, width, height, maxWidth, maxHeight)
+        .getUnion (scaleToWindow (PanelLayout::attributionText, width, height, maxWidth, maxHeight))
+        .getSmallestIntegerContainer()
+        .expanded (glyphMargin);
+}
+
+//==============================================================================
+int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
+{
+    if (std::isnan (level))
+        return -1;
+
+    if (level < 1.0f)
+        return 0;
+
+    if (level >= (float) (numTubeFrames - 1))
+        return numTubeFrames - 1;
+
+    return (int) level;
+}
+
+void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Painting asks for no painting: whatever it shows is set where it changes, not here.
+    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+
+    panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
+
+    paintText (g, versionTextEntry, PanelLayout::versionText, JucePlugin_VersionString, juce::Colours::black,
+               0.04, juce::Font::plain, juce::Justification::centred);
+
+    if (allStarsOn())
+    {
+        paintText (g, quoteTextEntry, PanelLayout::quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, attributionTextEntry, PanelLayout::attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
+    }
+}
+
+PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+
+    PanelScene::Tubes tubes;
+    tubes[0] = { place (leftTubeEntry, PanelLayout::leftTube),
+                 windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelLeft) };
+    tubes[1] = { place (rightTubeEntry, PanelLayout::rightTube),
+                 windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelRight) };
+    return tubes;
+}
+
+void VelorinaAudioProcessorEditor::showOversamplingChoice()
+{
+    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    showOversamplingFace();
+}
+
+void VelorinaAudioProcessorEditor::showOversamplingFace()
+{
+    // Nothing selected (id 0) leaves the face as it is.
+    const juce::Image* faces[] { &offImage, &x4Image, &x8Image, &x16Image };
+    const auto id = oversamplingBox.getSelectedId();
+
+    if (id < 1 || id > (int) std::size (faces))
+        return;
+
+    const auto& face = *faces[id - 1];
+    setFaces (oversamplingButton, face, 1.0f, darkGrey,
+              face, 1.0f, juce::Colours::white,
+              face, 1.0f, juce::Colours::white);
+    oversamplingButton.setToggleState (true, juce::sendNotification);
+}
+
+void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
+                                              juce::Colour colour, double heightPerWidth, int style,
+                                              juce::Justification justification)
+{
+    const auto area = place (entry, placement).getSmallestIntegerContainer();
+    g.setColour (colour);
+    g.setFont (juce::Font ((float) (getWidth() * heightPerWidth), style));
+    g.drawFittedText (text, area, justification, 1, 0.0f);
+}
+
+bool VelorinaAudioProcessorEditor::allStarsOn()
+{
+    for (auto* star : starButtons())
+        if (! star->getToggleState())
+            return false;
+
+    return true;
+}

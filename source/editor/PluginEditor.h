@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "PanelLayout.h"
+#include "PanelScene.h"
+#include "PeakLED.h"
+#include "PluginProcessor.h"
+#include "Velorina_Knob.h"
+#include "WindowShape.h"
+
+#include <array>
+
+// The plug-in's window: a raster front panel with five filmstrip knobs, a clip LED, buttons and
+// the oversampling selector, laid out in the panel's 900 x 1573 design space and scaled to the
+// window. A 41 ms timer brings the processor's levels to the tubes and the LED.
+class VelorinaAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::Slider::Listener,
+                                     public juce::Button::Listener,
+                                     public juce::Timer
+{
+public:
+    explicit VelorinaAudioProcessorEditor (VelorinaAudioProcessor& p);
+    ~VelorinaAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+
+    // Centre and size of an element in the design space (panel pixels).
+    using Placement = PanelLayout::Placement;
+
+    // The entries of placements, by what they hold; 1 to 3 hold nothing.
+    enum PlacementEntry
+    {
+        logoButtonEntry = 0,
+        versionTextEntry = 4,
+        clipLedEntry = 5,
+        leftTubeEntry = 6,
+        rightTubeEntry = 7,
+        inputKnobEntry = 8,
+        colorKnobEntry = 9,
+        saturationKnobEntry = 10,
+        intensityKnobEntry = 11,
+        outputKnobEntry = 12,
+        oversamplingButtonEntry = 13,
+        autoGainButtonEntry = 14,
+        tavrelButtonEntry = 15,
+        oskineButtonEntry = 16,
+        mirelButtonEntry = 17,
+        pellatraButtonEntry = 18,
+        dervanButtonEntry = 19,
+        infoButtonEntry = 20,
+        quoteTextEntry = 21,
+        attributionTextEntry = 22,
+        oversamplingBoxEntry = 23
+    };
+
+    static constexpr int numPlacements = 24;
+    static constexpr int numTubeFrames = PanelScene::numTubeFrames;
+
+    // The tube frame for a tube level: 0 below 1, then one frame per unit up to the last; -1 (no
+    // tube) for a level that is not a number.
+    static int tubeFrameIndex (float level) noexcept;
+
+    // The five star buttons in member order.
+    std::array<juce::ImageButton*, 5> starButtons() noexcept;
+
+    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
+    // its placement entry), the windows it is seen through and its frame.
+    PanelScene::Tubes tubeLayers();
+
+    //==============================================================================
+    VelorinaAudioProcessor& audioProcessor;
+
+    Velorina_Knob knobLookAndFeel;
+    brightmoss_PeakLED ledLookAndFeel;
+
+    juce::Slider inputKnob, saturationKnob, intensityKnob, outputKnob, colorKnob;
+    juce::Slider clipLed;
+    juce::ImageButton autoGainButton;
+
+    juce::Image panelImage, logoImage, onImage, offImage, hexagonImage, infoImage;
+    std::array<juce::Image, numTubeFrames> tubeFrames;
+    juce::Image x4Image, x8Image, x16Image;
+    PanelScene panelScene { panelImage, tubeFrames };
+
+    std::array<Placement, numPlacements> placements {};
+
+    juce::ImageButton logoButton;
+    juce::ImageButton infoButton;
+    juce::ImageButton oversamplingButton;
+    juce::ImageButton tavrelButton, oskineButton, mirelButton, pellatraButton, dervanButton;
+
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    float minWidth = (float) WindowShape::minimumWidth, minHeight = (float) WindowShape::minimumHeight,
+          maxWidth = (float) WindowShape::maximumWidth, maxHeight = (float) WindowShape::maximumHeight;
+    float savedWidth = 600.0f, savedHeight = 1048.0f;
+    float scaledWidth = 0.0f, scaledHeight = 0.0f, scaledX = 0.0f, scaledY = 0.0f;
+    float tubeLevelLeft = 0.0f, tubeLevelRight = 0.0f;
+    float infoAlpha = 1.0f, infoAlphaStep = 1.0f;
+
+    juce::ComboBox oversamplingBox { "Combo" };
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, saturationAttachment,
+        intensityAttachment, outputAttachment,
+        colorAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+
+private:
+    void setUpKnobs();
+    void setUpStarButtons();
+    void setUpOversamplingBox();
+    void restoreFromProcessorSnapshot();
+    void attachControlsToParameters();
+
+    // Stores the placement into its entry, converts it to window pixels by the scaling rule and
+    // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
+    juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
+
+    void showOversamplingChoice();
+    void showOversamplingFace();
+    void repaintWhatTheTickChanged();
+    juce::RectangleList<int> tubeRepaintArea (const juce::RectangleList<int>& windows) const;
+    juce::Rectangle<int> quoteArea() const;
+    void paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
+                    juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
+    bool allStarsOn();
+
+    // What the last tick left on the panel, so that the next one repaints only what it changes.
+    std::array<int, PanelScene::numTubes> tickedTubeFrames { 0, 0 };
+    bool tickedQuoteShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessorEditor)
+};

@@ -1,0 +1,232 @@
+#include "support/AudioFiles.h"
+#include "support/RendererProcess.h"
+#include "support/ShellScript.h"
+
+#include <gtest/gtest.h>
+
+// velorina-render IN... --out-dir DIR: many files at once, run as a child process on real files.
+// Built with ThreadSanitizer, the renderer runs these batches on several threads under it.
+namespace
+{
+    using namespace AudioFiles;
+
+    struct Input
+    {
+        const char* path;
+        int numChannels;
+        double sampleRate;
+        int bits;
+    };
+
+    void writeInputs (const juce::File& folder, std::initializer_list<Input> inputs)
+    {
+        for (const auto& input : inputs)
+        {
+            const auto file = folder.getChildFile (input.path);
+            file.getParentDirectory().createDirectory();
+            writeAudio (file, makeSines (input.numChannels, 2000 + 300 * input.numChannels, input.sampleRate, 0.6f),
+                        input.sampleRate, input.bits);
+        }
+    }
+
+    bool sameSamples (const juce::File& a, const juce::File& b)
+    {
+        const auto first = readAudio (a), second = readAudio (b);
+
+        if (first.audio.getNumChannels() != second.audio.getNumChannels()
+            || first.audio.getNumSamples() != second.audio.getNumSamples()
+            || first.bitsPerSample != second.bitsPerSample || first.formatName != second.formatName)
+            return false;
+
+        for (int channel = 0; channel < first.audio.getNumChannels(); ++channel)
+            for (int i = 0; i < first.audio.getNumSamples(); ++i)
+                if (first.audio.getSample (channel, i) != second.audio.getSample (channel, i))
+                    return false;
+
+        return true;
+    }
+
+    juce::StringArray filesBelow (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            names.add (file.getRelativePathFrom (folder));
+
+        names.sort (false);
+        return names;
+    }
+
+    const char* const renderSetting = "--oversampling 4 --saturation 6 --intensity 70";
+}
+
+TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
+{
+    const auto folder = makeTestFolder();
+    // clang-format off
+    writeInputs (folder.getChildFile ("stems"), { { "drums.wav", 2, 48000.0, 24 },
+                                                  { "bass/di.flac", 1, 44100.0, 16 },
+                                                  { "bass/amp/mic.aiff", 2, 96000.0, 24 },
+                                                  { "keys.ogg", 2, 48000.0, 16 } });
+    // clang-format on
+    folder.getChildFile ("stems/notes.txt").replaceWithText ("not audio");
+    writeInputs (folder, { { "vocal.wav", 1, 48000.0, 16 } });
+
+    const auto batch = ShellScript::run (juce::String ("\"$R\" stems vocal.wav --out-dir out --recursive --suffix -tube --jobs 3 ")
+                                             + renderSetting,
+                                         folder);
+    ASSERT_EQ (batch.exitCode, 0) << batch.standardError << batch.outputText();
+
+    // Each output keeps the input's place below its folder, its name and its format (Ogg becomes WAV).
+    EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "),
+               "bass/amp/mic-tube.aiff bass/di-tube.flac drums-tube.wav keys-tube.wav vocal-tube.wav");
+
+    const std::pair<const char*, const char*> pairs[] {
+        { "stems/drums.wav", "out/drums-tube.wav" },
+        { "stems/bass/di.flac", "out/bass/di-tube.flac" },
+        { "stems/bass/amp/mic.aiff", "out/bass/amp/mic-tube.aiff" },
+        { "stems/keys.ogg", "out/keys-tube.wav" },
+        { "vocal.wav", "out/vocal-tube.wav" },
+    };
+
+    for (const auto& [input, output] : pairs)
+    {
+        SCOPED_TRACE (input);
+        const auto single = ShellScript::run (juce::String ("\"$R\" ") + input + " single" + juce::File (output).getFileExtension()
+                                                  + " --quiet " + renderSetting,
+                                              folder);
+        ASSERT_EQ (single.exitCode, 0) << single.standardError;
+        EXPECT_TRUE (sameSamples (folder.getChildFile (output), folder.getChildFile ("single" + juce::File (output).getFileExtension())));
+        EXPECT_TRUE (batch.outputText().contains (juce::File (input).getFileName())) << batch.outputText();
+    }
+
+    EXPECT_TRUE (batch.outputText().contains ("file                       in peak    in RMS  out peak   out RMS      time  result"))
+        << batch.outputText();
+    EXPECT_TRUE (batch.outputText().contains ("5 files, 0 failures; ")) << batch.outputText();
+    EXPECT_TRUE (batch.outputText().contains (" of audio in ")) << batch.outputText();
+
+    // Without --recursive a folder gives only the files directly in it.
+    const auto flat = ShellScript::run ("\"$R\" stems --out-dir flat --quiet", folder);
+    ASSERT_EQ (flat.exitCode, 0) << flat.standardError;
+    EXPECT_EQ (filesBelow (folder.getChildFile ("flat")).joinIntoString (" "), "drums.wav keys.wav");
+}
+
+TEST (RenderBatch, AFileThatFailsDoesNotStopTheOthers)
+{
+    const auto folder = makeTestFolder();
+    writeInputs (folder, { { "a.wav", 2, 48000.0, 24 }, { "c.wav", 1, 48000.0, 16 } });
+    folder.getChildFile ("b.wav").replaceWithText ("not audio");
+    juce::AudioBuffer<float> threeChannels (3, 100);
+    threeChannels.clear();
+    writeAudio (folder.getChildFile ("d.wav"), threeChannels, 48000.0, 16);
+
+    const auto result = ShellScript::run ("\"$R\" a.wav b.wav missing.wav c.wav d.wav --out-dir out --jobs 2", folder);
+    EXPECT_EQ (result.exitCode, 1) << result.standardError;
+
+    EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), "a.wav c.wav");
+    const auto table = result.outputText();
+    EXPECT_TRUE (table.contains ("b.wav")) << table;
+    EXPECT_TRUE (table.contains ("error: input \"" + folder.getChildFile ("b.wav").getFullPathName() + "\" is not in a known audio format")) << table;
+    EXPECT_TRUE (table.contains ("error: input \"" + folder.getChildFile ("missing.wav").getFullPathName() + "\" does not exist")) << table;
+    EXPECT_TRUE (table.contains ("has 3 channels")) << table;
+    EXPECT_TRUE (table.contains ("5 files, 3 failures; ")) << table;
+    EXPECT_TRUE (result.standardError.contains ("error: 3 of 5 files failed; the others were rendered")) << result.standardError;
+}
+
+TEST (RenderBatch, RefusesAClashOrAnOverwrittenInputBeforeAnythingRenders)
+{
+    const auto folder = makeTestFolder();
+    writeInputs (folder, { { "one/take.wav", 2, 48000.0, 24 }, { "two/take.wav", 2, 48000.0, 24 }, { "solo.flac", 1, 48000.0, 16 } });
+    folder.getChildFile ("empty").createDirectory();
+    folder.getChildFile ("a-file").replaceWithText ("a plain file");
+
+    struct Case
+    {
+        const char* arguments;
+        const char* message;
+    };
+
+    const Case cases[] {
+        { "one/take.wav two/take.wav --out-dir out", "would both be written to" },
+        { "one two --out-dir out", "would both be written to" },
+        { "solo.flac solo.flac --out-dir out", "would both be written to" },
+        { "one/take.wav --out-dir one", "is one of the inputs; nothing was rendered: give --suffix or another --out-dir" },
+        { "- --out-dir out", "standard input (\"-\") cannot be part of a batch" },
+        { "empty --out-dir out", "no audio files to render in empty" },
+        { "solo.flac --out-dir a-file", "--out-dir \"a-file\" is not a folder" },
+        { "solo.flac --out-dir out --suffix x/y", "--suffix \"x/y\" holds a path separator" },
+        { "solo.flac --out-dir out --bits 32", "--bits \"32\" is not accepted for FLAC output" },
+        { "solo.flac --out-dir out --jobs 0", "--jobs 0 is out of range; accepted 1 to 256" },
+        { "solo.flac --out-dir out --jobs 257", "accepted 1 to 256" },
+        { "solo.flac out.wav --jobs 2", "--jobs belongs to a batch: give the files (or folders) and --out-dir DIR" },
+        { "solo.flac out.wav --recursive", "--recursive belongs to a batch" },
+    };
+
+    const auto before = filesBelow (folder);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto result = ShellScript::run (juce::String ("\"$R\" ") + c.arguments, folder);
+        EXPECT_EQ (result.exitCode, 2) << result.standardError;
+        EXPECT_TRUE (result.standardError.contains (c.message)) << result.standardError;
+        EXPECT_EQ (filesBelow (folder), before) << "a file was written";
+        EXPECT_FALSE (folder.getChildFile ("out").exists());
+    }
+
+    // The documented bounds of --jobs render.
+    for (const auto* jobs : { "1", "256" })
+        EXPECT_EQ (ShellScript::run (juce::String ("\"$R\" solo.flac --quiet --out-dir out --jobs ") + jobs, folder).exitCode, 0) << jobs;
+}
+
+// --json puts the summary (and a batch's table) on standard output as one document; --quiet leaves
+// only errors and warnings, on standard error.
+TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
+{
+    const auto folder = makeTestFolder();
+    writeInputs (folder, { { "a.wav", 2, 48000.0, 24 }, { "b.flac", 1, 44100.0, 16 } });
+    folder.getChildFile ("bad.wav").replaceWithText ("not audio");
+
+    const auto batch = ShellScript::run ("\"$R\" a.wav b.flac bad.wav --out-dir out --json --oversampling x8", folder);
+    EXPECT_EQ (batch.exitCode, 1);
+    const auto document = juce::JSON::parse (batch.outputText());
+    ASSERT_TRUE (document.isObject()) << batch.outputText();
+
+    EXPECT_EQ (document["settings"]["oversampling"].toString(), "8x");
+    EXPECT_EQ ((double) document["settings"]["saturation"], 1.0);
+    const auto* files = document["files"].getArray();
+    ASSERT_NE (files, nullptr);
+    ASSERT_EQ (files->size(), 3);
+    EXPECT_EQ ((*files)[0]["input"].toString(), folder.getChildFile ("a.wav").getFullPathName());
+    EXPECT_EQ ((*files)[0]["output"].toString(), folder.getChildFile ("out/a.wav").getFullPathName());
+    EXPECT_TRUE ((bool) (*files)[0]["ok"]);
+    EXPECT_EQ ((int) (*files)[1]["channels"], 1);
+    EXPECT_EQ ((double) (*files)[1]["sampleRate"], 44100.0);
+    EXPECT_EQ ((int) (*files)[1]["oversampling"], 8);
+    EXPECT_GT ((int) (*files)[1]["latencySamples"], 0);
+    EXPECT_NEAR ((double) (*files)[0]["inputPeakDb"], juce::Decibels::gainToDecibels (0.6), 0.1);
+    EXPECT_FALSE ((bool) (*files)[2]["ok"]);
+    EXPECT_TRUE ((*files)[2]["error"].toString().contains ("is not in a known audio format"));
+    EXPECT_EQ ((int) document["summary"]["files"], 3);
+    EXPECT_EQ ((int) document["summary"]["failures"], 1);
+    EXPECT_GT ((double) document["summary"]["realTimeFactor"], 0.0);
+    EXPECT_TRUE (batch.standardError.contains ("error: 1 of 3 files failed")) << batch.standardError;
+
+    const auto single = ShellScript::run ("\"$R\" a.wav single.wav --json", folder);
+    ASSERT_EQ (single.exitCode, 0) << single.standardError;
+    const auto summary = juce::JSON::parse (single.outputText());
+    ASSERT_TRUE (summary.isObject()) << single.outputText();
+    EXPECT_EQ (summary["files"].getArray()->size(), 1);
+    EXPECT_NEAR ((double) summary["files"][0]["seconds"], 2600.0 / 48000.0, 1.0e-9);
+    EXPECT_EQ (single.standardError, "");
+
+    // Quiet: nothing on standard output, errors and warnings still on standard error.
+    const auto quiet = ShellScript::run ("\"$R\" a.wav bad.wav --out-dir quiet --quiet && exit 3;"
+                                         " \"$R\" a.wav loud.wav --quiet --output 12 --bits 24",
+                                         folder);
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_EQ (quiet.outputText(), "");
+    EXPECT_TRUE (quiet.standardError.contains ("error: input \"" + folder.getChildFile ("bad.wav").getFullPathName())) << quiet.standardError;
+    EXPECT_TRUE (quiet.standardError.contains ("samples clipped in the 24-bit output")) << quiet.standardError;
+    EXPECT_FALSE (quiet.standardError.contains ("velorina-render:")) << quiet.standardError;
+}
