@@ -23,7 +23,8 @@ public:
 
     SignalChain();
 
-    // Sizes every part for the spec, builds the oversampler for the choice and clears every state.
+    // Sizes every part for the rate, block size and channels given, builds the oversampler for the
+    // choice and clears every state.
     void prepare (const juce::dsp::ProcessSpec& spec, float oversamplingChoice);
 
     // The delay that the oversampler as last built adds, in samples at the host's rate (a whole
