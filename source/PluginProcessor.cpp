@@ -148,13 +148,14 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto length = juce::jmin (preparedBlockSize, totalSamples - start);
         processSlice (buffer, start, length);
         start += length;
-    } while (start < totalSamples);
+    }
+    while (start < totalSamples);
 }
 
 void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     lastBlockControls.copyFrom (controls);
-    const auto settings = currentSaturationSettings();
+    const auto settings = saturationSettingsOfThisBlock();
     const auto colour = colorAmount.load (relaxed);
     const auto useOversampler = oversamplingSwitch.isOversamplerInPath();
 
@@ -172,10 +173,8 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
         buffer.clear (channel, startSample, numSamples);
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
-    // clang-format off
-    const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
-                                                            .getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
-    // clang-format on
+    const auto channels = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
+    const auto block = channels.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
     chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
 
@@ -190,12 +189,13 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
         chain.reset();
 }
 
-SaturationSettings VelorinaAudioProcessor::currentSaturationSettings() const noexcept
+SaturationSettings VelorinaAudioProcessor::saturationSettingsOfThisBlock() const noexcept
 {
+    // From the snapshot just taken, so that the block runs with exactly the values it records.
     SaturationSettings settings;
-    settings.drive = controls.saturationAmount.load (relaxed);
-    settings.intensityPercent = controls.intensityPercent.load (relaxed);
-    settings.outputDb = controls.outputDb.load (relaxed);
+    settings.drive = lastBlockControls.saturationAmount.load (relaxed);
+    settings.intensityPercent = lastBlockControls.intensityPercent.load (relaxed);
+    settings.outputDb = lastBlockControls.outputDb.load (relaxed);
     settings.inputDb = inputDb.load (relaxed);
     settings.gainCompensationOn = gainCompensationOn.load (relaxed);
     return settings;

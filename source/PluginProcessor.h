@@ -82,7 +82,7 @@ private:
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    SaturationSettings currentSaturationSettings() const noexcept;
+    SaturationSettings saturationSettingsOfThisBlock() const noexcept;
     void adoptControlParameterValues();
 
     // What the last preparation was given; the switch prepares again with the same.

@@ -300,7 +300,8 @@ namespace lv2state
                 std::copy_n (outputBuffers[channel]->begin(), count, output[channel].begin() + static_cast<long> (start));
 
             start += count;
-        } while (start < length);
+        }
+        while (start < length);
 
         return output;
     }

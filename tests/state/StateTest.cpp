@@ -155,8 +155,8 @@ TEST (State, EveryVersionAndANewerOneLoadWhatThisBuildKnows)
         { "this version",          "<Foo stateVersion=\"2\">" + ours + "</Foo>", 2.0f },
         { "a newer version",       "<Foo stateVersion=\"3\" preset=\"Warm\"><PARAM id=\"drive2\" value=\"0.5\"/>" + ours
                                      + "<PARAM id=\"output\" value=\"-3\" unit=\"dB\"/><MIDIMAP cc=\"7\"/></Foo>", -3.0f },
-        // clang-format on
         { "an unreadable version", "<Foo stateVersion=\"next\">" + ours + "</Foo>", 2.0f },
+        // clang-format on
     };
 
     for (const auto& row : table)
