@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The editor in a real window on a display (run under xvfb-run): opened, resized and closed the
 // way a host does it, reopened at the size it was left at, and what the display shows of it.
 namespace
@@ -39,18 +41,71 @@ namespace
         editor.reset();
     }
 
-    class CountingEditor : public VelorinaAudioProcessorEditor
+    // Runs the message loop until the condition holds, for at most the given time.
+    bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            runMessageLoopFor (5);
+        }
+
+        return true;
+    }
+
+    // What a window's component asks to have repainted, its children's requests included: a
+    // component on the desktop tells its cached image of every repaint it asks for, and never lets
+    // it paint. The window system's own requests go to the window directly: an expose, such as the
+    // one that maps the window, which JUCE reads only when a later event arrives and then repaints
+    // whole, on a busy machine well after the window first showed.
+    class RepaintRequests : public juce::CachedComponentImage
+    {
+    public:
+        explicit RepaintRequests (juce::Component& c) : component (c) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+        void releaseResources() override {}
+
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            largest = juce::jmax (largest, area.getWidth() * area.getHeight());
+
+            if (area.getWidth() * area.getHeight() > 1)
+                larger << area.toString() << "; ";
+
+            return true;
+        }
+
+        void clear()
+        {
+            largest = 0;
+            larger.clear();
+        }
+
+        int largest = 0;       // in pixels
+        juce::String larger;   // the requests of more than one pixel, for the failure message
+
+    private:
+        juce::Component& component;
+    };
+
+    class TickCountingEditor : public VelorinaAudioProcessorEditor
     {
     public:
         using VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor;
 
-        void paint (juce::Graphics& g) override
+        void timerCallback() override
         {
-            largestPaint = juce::jmax (largestPaint, g.getClipBounds().getWidth() * g.getClipBounds().getHeight());
-            VelorinaAudioProcessorEditor::paint (g);
+            ++ticks;
+            VelorinaAudioProcessorEditor::timerCallback();
         }
 
-        int largestPaint = 0;   // in pixels
+        int ticks = 0;
     };
 
     // The window's pixels against a full repaint of the editor into an image, once the repaints the
@@ -184,17 +239,23 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
     closeWindow (processor, window);
 }
 
-TEST_F (EditorWindowTest, AWindowWithNothingChangingPaintsOnlyItsHeartbeat)
+TEST_F (EditorWindowTest, AWindowWithNothingChangingRepaintsOnlyItsHeartbeat)
 {
-    CountingEditor editor (processor);
+    // Counted in ticks, not in time, so that a busy machine sees the same ticks as an idle one.
+    constexpr int ticksToSettle = 3, ticksPerSecond = 24, timeoutMs = 30000;
+
+    TickCountingEditor editor (processor);
+    auto* requests = new RepaintRequests (editor);
+    editor.setCachedComponentImage (requests);
     editor.addToDesktop (juce::ComponentPeer::windowIsResizable);
     editor.setVisible (true);
-    runMessageLoopFor (300);   // the first paints, and the editor's own timer ticking
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.ticks >= ticksToSettle; }, timeoutMs));
 
-    // A second of ticks repaints nothing but the one pixel that keeps the display's events flowing.
-    editor.largestPaint = 0;
-    runMessageLoopFor (1000);
-    EXPECT_EQ (editor.largestPaint, 1);
+    // A second of ticks asks for nothing but the one pixel that keeps the display's events flowing.
+    requests->clear();
+    const auto settled = editor.ticks;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.ticks >= settled + ticksPerSecond; }, timeoutMs));
+    EXPECT_EQ (requests->largest, 1) << requests->larger;
 
     processor.editorBeingDeleted (&editor);
 }
