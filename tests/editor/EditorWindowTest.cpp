@@ -172,6 +172,11 @@ namespace
     class EditorWindowTest : public ::testing::Test
     {
     protected:
+        // Every test opens its windows with the pointer away from them (in the screen's far corner),
+        // wherever the test before left it: a window that opens under the pointer gets its hover
+        // and crossing events late on a busy machine, and they repaint what the test did not change.
+        EditorWindowTest() { juce::Desktop::setMousePosition ({ 1279, 1699 }); }
+
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
     };
@@ -264,8 +269,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
-    editor.stopTimer();                                 // ticks are driven by hand
-    juce::Desktop::setMousePosition ({ 1279, 1699 });   // away from the window: no control shows its hover face
+    editor.stopTimer();   // ticks are driven by hand
 
     processor.prepareToPlay (48000.0, 480);
     setParameter (processor, ParameterIDs::saturation, 10.0f);   // tube frames 1 to 15 for inputs of -14 to 0 dBFS
