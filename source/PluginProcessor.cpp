@@ -131,6 +131,8 @@ void VelorinaAudioProcessor::releaseResources() {}
 //==============================================================================
 void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    makeInputPlayable (buffer);
+
     // Without a preparation there are no filter states or oversampler buffers to run with.
     if (preparedBlockSize == 0)
         return;
@@ -166,8 +168,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
-    const auto inputIsFinite = FiniteSamples::allFinite (buffer, numInputs, startSample, numSamples);
-    inputLevels.takeReadings (buffer, startSample, numSamples, stereo, inputIsFinite, settings.inputDb);
+    inputLevels.takeReadings (buffer, startSample, numSamples, stereo, settings.inputDb);
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, startSample, numSamples);
@@ -178,15 +179,22 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
     chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
 
-    const auto outputIsFinite = FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples);
-    outputLevels.takeReadings (buffer, startSample, numSamples, stereo, outputIsFinite, 0.0f);
+    // Played input cannot grow into a sample that is not finite; should a chain ever make one, it is
+    // silenced and the states are cleared, so that it neither leaves the plug-in nor stays in them.
+    if (FiniteSamples::makePlayable (buffer, numChannels, startSample, numSamples))
+        chain.reset();
+
+    outputLevels.takeReadings (buffer, startSample, numSamples, stereo, 0.0f);
     inputLevels.publish();
     outputLevels.publish();
+}
 
-    // A NaN or an infinity, handed in or grown in the chain, would stay in the filter and
-    // oversampler states for ever; cleared, the next finite block plays normally again.
-    if (! (inputIsFinite && outputIsFinite))
-        chain.reset();
+void VelorinaAudioProcessor::makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // A NaN or an infinity handed over by the host enters as silence, sample by sample and channel
+    // by channel, before anything (the chain, the meters, the bypass delay) sees it.
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    FiniteSamples::makePlayable (buffer, numInputs, 0, buffer.getNumSamples());
 }
 
 SaturationSettings VelorinaAudioProcessor::saturationSettingsOfThisBlock() const noexcept
@@ -208,6 +216,8 @@ float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return outp
 
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    makeInputPlayable (buffer);
+
     for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 

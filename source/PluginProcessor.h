@@ -82,6 +82,7 @@ private:
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept;
     SaturationSettings saturationSettingsOfThisBlock() const noexcept;
     void adoptControlParameterValues();
 

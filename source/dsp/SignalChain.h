@@ -37,7 +37,8 @@ public:
     void process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
                   float colour, bool oversampled) noexcept;
 
-    // Forgets every filter and oversampler state, as after a block that was not finite.
+    // Forgets every filter and oversampler state, as after a block that grew a sample that is not
+    // finite.
     void reset() noexcept;
 
     const Filter& getShelf (Shelf shelf) const noexcept;
