@@ -42,6 +42,14 @@ public:
             LevelMeter::takeReading (right, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples) + offsetDb);
     }
 
+    // From any thread: the levels read as the floor until the next block publishes its own, as
+    // after a preparation.
+    void publishFloor() noexcept
+    {
+        publishedLeft.store (LevelMeter::floorDb, std::memory_order_relaxed);
+        publishedRight.store (LevelMeter::floorDb, std::memory_order_relaxed);
+    }
+
     void publish() noexcept
     {
         publishedLeft.store (left.getCurrentValue(), std::memory_order_relaxed);
