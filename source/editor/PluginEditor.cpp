@@ -161,8 +161,10 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
     addAndMakeVisible (autoGainButton);
     autoGainButton.setTooltip ("Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied");
 
-    for (auto* child : { &colorKnob, &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &clipLed })
-        addAndMakeVisible (child);
+    for (const auto& knob : knobs())
+        addAndMakeVisible (knob.slider);
+
+    addAndMakeVisible (clipLed);
 
     setUpStarButtons();
 
@@ -189,33 +191,32 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
 VelorinaAudioProcessorEditor::~VelorinaAudioProcessorEditor() = default;
 
+std::array<VelorinaAudioProcessorEditor::Knob, VelorinaAudioProcessorEditor::numKnobs> VelorinaAudioProcessorEditor::knobs() noexcept
+{
+    // clang-format off
+    return { {
+        { colorKnob,      ParameterIDs::color,      colorKnobEntry,      PanelLayout::colorKnob,      false,
+          "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { inputKnob,      ParameterIDs::input,      inputKnobEntry,      PanelLayout::inputKnob,      true, "Adjusts the input gain before saturation" },
+        { saturationKnob, ParameterIDs::saturation, saturationKnobEntry, PanelLayout::saturationKnob, true, "Sets the amount of saturation" },
+        { intensityKnob,  ParameterIDs::intensity,  intensityKnobEntry,  PanelLayout::intensityKnob,  true, "Sets dry/wet amount." },
+        { outputKnob,     ParameterIDs::output,     outputKnobEntry,     PanelLayout::outputKnob,     true, "Sets the out signals gain" },
+    } };
+    // clang-format on
+}
+
 void VelorinaAudioProcessorEditor::setUpKnobs()
 {
-    struct KnobSettings
-    {
-        juce::Slider& knob;
-        const char* parameterID;
-        const char* tooltip;
-    };
-
-    const KnobSettings knobs[] {
-        { inputKnob, ParameterIDs::input, "Adjusts the input gain before saturation" },
-        { saturationKnob, ParameterIDs::saturation, "Sets the amount of saturation" },
-        { intensityKnob, ParameterIDs::intensity, "Sets dry/wet amount." },
-        { outputKnob, ParameterIDs::output, "Sets the out signals gain" },
-        { colorKnob, ParameterIDs::color, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
-    };
-
-    for (const auto& settings : knobs)
+    for (const auto& knob : knobs())
     {
         // A knob has its parameter's range from the start, not only once attached, so that the
         // snapshot restored before the attachments lands on the values the parameter allows. The
         // pop-ups show the parameters' own texts, units included, once the knobs are attached.
-        const auto range = audioProcessor.parameters.getParameterRange (settings.parameterID);
-        makeRotary (settings.knob, knobLookAndFeel, range.start, range.end, range.interval);
-        settings.knob.addListener (this);
-        settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
-        settings.knob.setTooltip (settings.tooltip);
+        const auto range = audioProcessor.parameters.getParameterRange (knob.parameterID);
+        makeRotary (knob.slider, knobLookAndFeel, range.start, range.end, range.interval);
+        knob.slider.addListener (this);
+        knob.slider.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
+        knob.slider.setTooltip (knob.tooltip);
     }
 }
 
@@ -258,9 +259,9 @@ void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
     const auto& snapshot = audioProcessor.lastBlockControls;
     audioProcessor.controls.copyFrom (snapshot);
 
-    saturationKnob.setValue (load (snapshot.saturationAmount), juce::sendNotificationAsync);
-    intensityKnob.setValue (load (snapshot.intensityPercent), juce::sendNotificationAsync);
-    outputKnob.setValue (load (snapshot.outputDb), juce::sendNotificationAsync);
+    for (const auto& knob : knobs())
+        if (const auto value = snapshot.valueOf (knob.parameterID))
+            knob.slider.setValue (*value, juce::sendNotificationAsync);
 }
 
 void VelorinaAudioProcessorEditor::attachControlsToParameters()
@@ -271,16 +272,16 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     auto& parameters = audioProcessor.parameters;
 
-    inputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
-    saturationAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::saturation, saturationKnob);
-    intensityAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
-    colorAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
+    const auto rows = knobs();
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        knobAttachments[i] = std::make_unique<SliderAttachment> (parameters, rows[i].parameterID, rows[i].slider);
+
     autoGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         parameters, ParameterIDs::gainCompensation, autoGainButton);
 
-    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
-        sliderValueChanged (knob);
+    for (const auto& knob : rows)
+        sliderValueChanged (&knob.slider);
 
     if (auto* choice = parameters.getParameter (ParameterIDs::oversampling))
     {
@@ -310,6 +311,12 @@ juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry
     return area;
 }
 
+void VelorinaAudioProcessorEditor::placeChild (juce::Component& child, PlacementEntry entry, Placement placement)
+{
+    const auto bounds = place (entry, placement);
+    child.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
+}
+
 void VelorinaAudioProcessorEditor::resized()
 {
     WindowSizeFile::write (WindowSizeFile::location(), getWidth(), getHeight());
@@ -321,14 +328,13 @@ void VelorinaAudioProcessorEditor::resized()
         juce::Component& component;
     };
 
+    for (const auto& knob : knobs())
+        placeChild (knob.slider, knob.entry, knob.placement);
+
+    // The selector comes last: its unrounded bounds are the ones left in scaledX and the others.
     const Row rows[] {
-        { inputKnobEntry, PanelLayout::inputKnob, inputKnob },
-        { colorKnobEntry, PanelLayout::colorKnob, colorKnob },
         { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
         { autoGainButtonEntry, PanelLayout::autoGainButton, autoGainButton },
-        { saturationKnobEntry, PanelLayout::saturationKnob, saturationKnob },
-        { intensityKnobEntry, PanelLayout::intensityKnob, intensityKnob },
-        { outputKnobEntry, PanelLayout::outputKnob, outputKnob },
         { infoButtonEntry, PanelLayout::infoButton, infoButton },
         { logoButtonEntry, PanelLayout::logoButton, logoButton },
         { clipLedEntry, PanelLayout::clipLed, clipLed },
@@ -341,10 +347,7 @@ void VelorinaAudioProcessorEditor::resized()
     };
 
     for (const auto& row : rows)
-    {
-        const auto bounds = place (row.entry, row.placement);
-        row.component.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
-    }
+        placeChild (row.component, row.entry, row.placement);
 
     // When the editor changes its own size (its resize corner), JUCE's repaint is cut to the window's
     // former size, and the part newly uncovered would stay blank until something else repaints it.
@@ -354,19 +357,9 @@ void VelorinaAudioProcessorEditor::resized()
 //==============================================================================
 void VelorinaAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    auto& processor = audioProcessor;
-
-    if (slider == &intensityKnob)
-        store (processor.controls.intensityPercent, (float) intensityKnob.getValue());
-
-    if (slider == &saturationKnob)
-        store (processor.controls.saturationAmount, saturationKnob.getValue());
-
-    if (slider == &outputKnob)
-        store (processor.controls.outputDb, (float) outputKnob.getValue());
-
-    if (slider == &inputKnob)
-        store (processor.inputDb, (float) inputKnob.getValue());
+    for (const auto& knob : knobs())
+        if (slider == &knob.slider && knob.writesProcessor)
+            audioProcessor.setControl (knob.parameterID, knob.slider.getValue());
 }
 
 void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)

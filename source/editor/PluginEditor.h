@@ -60,6 +60,7 @@ public:
     };
 
     static constexpr int numPlacements = 24;
+    static constexpr int numKnobs = 5;
     static constexpr int numTubeFrames = PanelScene::numTubeFrames;
 
     // The tube frame for a tube level: 0 below 1, then one frame per unit up to the last; -1 (no
@@ -107,12 +108,30 @@ public:
     juce::ComboBox oversamplingBox { "Combo" };
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, saturationAttachment,
-        intensityAttachment, outputAttachment,
-        colorAttachment;
+    // In the order of knobs().
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numKnobs> knobAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
 
 private:
+    // One row per knob: the parameter it shows, its tooltip and where it sits. Set-up, attachment,
+    // value changes and layout all walk these rows.
+    struct Knob
+    {
+        juce::Slider& slider;
+        const char* parameterID;
+        PlacementEntry entry;
+        Placement placement;
+
+        // Whether a turn writes the control into the processor at once, ahead of the parameter's
+        // listener; the colour reaches the processor through its parameter alone.
+        bool writesProcessor;
+
+        const char* tooltip;
+    };
+
+    // In the order the knobs are stacked on the panel, the lowest first.
+    std::array<Knob, numKnobs> knobs() noexcept;
+
     void setUpKnobs();
     void setUpStarButtons();
     void setUpOversamplingBox();
@@ -122,6 +141,7 @@ private:
     // Stores the placement into its entry, converts it to window pixels by the scaling rule and
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
     juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
+    void placeChild (juce::Component& child, PlacementEntry entry, Placement placement);
 
     void showOversamplingChoice();
     void showOversamplingFace();
