@@ -8,8 +8,8 @@
 //   velorina-vst3-realtime BUNDLE [--blocks N] [--maximum-block M] [--no-editor]
 #include "EditorFrame.h"
 #include "RealtimeScenario.h"
+#include "Vst3Automation.h"
 #include "state/ParameterIDs.h"
-#include "support/ExpectedParameters.h"
 #include "vst3check/CheckReport.h"
 #include "vst3check/Checks.h"
 #include "vst3check/HostContext.h"
@@ -33,46 +33,11 @@ namespace
 
     constexpr int numChannels = 2;
 
-    // The controller's parameters as a host automates them.
-    struct Automation
-    {
-        std::vector<Vst::ParamID> controls;
-        std::optional<Vst::ParamID> oversampling, bypass;
-    };
-
-    Automation findParameters (Vst::IEditController& controller)
-    {
-        Automation automation;
-        const std::string oversamplingTitle = findExpectedParameter (ParameterIDs::oversampling)->name;
-
-        for (int32 i = 0; i < controller.getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-
-            if (controller.getParameterInfo (i, info) != kResultOk)
-                continue;
-
-            std::string title;
-
-            for (auto* c = info.title; *c != 0; ++c)
-                title += static_cast<char> (*c);
-
-            if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
-                automation.bypass = info.id;
-            else if (title == oversamplingTitle)
-                automation.oversampling = info.id;
-            else if ((info.flags & Vst::ParameterInfo::kCanAutomate) != 0 && (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0)
-                automation.controls.push_back (info.id);
-        }
-
-        return automation;
-    }
-
     // The audio thread's side: the blocks, the automation in each, and what the main thread asks.
     class AudioSession
     {
     public:
-        AudioSession (Vst::IAudioProcessor& processorToUse, const Automation& automationToUse, const ScenarioOptions& optionsToUse)
+        AudioSession (Vst::IAudioProcessor& processorToUse, const Vst3Automation& automationToUse, const ScenarioOptions& optionsToUse)
             : processor (processorToUse), automation (automationToUse), options (optionsToUse),
               input (numChannels, std::vector<float> (static_cast<size_t> (options.maximumBlock))),
               output (numChannels, std::vector<float> (static_cast<size_t> (options.maximumBlock)))
@@ -156,15 +121,14 @@ namespace
             }
         }
 
-        // The normalised value of the choice's parameter: 0, 1/3, 2/3 and 1 for 1 to 4.
-        void requestOversampling (float choice) noexcept { pendingOversampling.store ((choice - 1.0) / 3.0); }
+        void requestOversampling (float choice) noexcept { pendingOversampling.store (Vst3Automation::normalisedChoice (choice)); }
 
         long blocksPlayed = 0, bypassToggles = 0;
         bool finite = true, everyCallSucceeded = true;
 
     private:
         Vst::IAudioProcessor& processor;
-        const Automation& automation;
+        const Vst3Automation& automation;
         const ScenarioOptions& options;
         vst3check::Signal input, output;
         std::atomic<double> pendingOversampling { -1.0 };
@@ -217,7 +181,7 @@ int main (int argc, char** argv)
         if (instance == nullptr)
             return 1;
 
-        const auto automation = findParameters (instance->controller());
+        const auto automation = Vst3Automation::find (instance->controller());
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, options->maximumBlock, ScenarioOptions::sampleRate };
         report.check (instance->processor().setupProcessing (setup) == kResultOk, "setupProcessing");
         report.check (instance->component().setActive (true) == kResultOk, "setActive (true)");
