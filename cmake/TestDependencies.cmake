@@ -117,6 +117,8 @@ velorina_test_package(tests dpkg-dev PROGRAM dpkg-shlibdeps)
 velorina_test_package(tests lintian PROGRAM lintian)
 
 velorina_test_package(benchmarks libbenchmark-dev CMAKE_PACKAGE benchmark)
+# The oversampling switch's benchmark runs in a JACK client.
+velorina_test_package(benchmarks libjack-jackd2-dev PKG_CONFIG jack)
 
 velorina_decide_test_suite(tests VELORINA_BUILD_TESTS)
 velorina_decide_test_suite(benchmarks VELORINA_BUILD_BENCHMARKS)
