@@ -28,9 +28,6 @@ namespace
     // stops at the windows, with a margin for the art's soft edges.
     constexpr float windowMargin = 4.0f;
 
-    // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
-    constexpr Placement heartbeatPoint { 450, 500, 0, 0 };
-
     const juce::String quote { "\"DON`T PANIC\"" };
     const juce::String attribution { "- Douglas Adams" };
 
@@ -410,8 +407,11 @@ void VelorinaAudioProcessorEditor::timerCallback()
     // display's events while it waits for a finished paint, and then handles them only when more
     // arrive: with nothing else to paint, a click or the pointer's last move would wait there until
     // the user moves again. This keeps the display talking, at the cost of one pixel.
-    const auto heartbeat = scaleToWindow (heartbeatPoint, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
-    repaint (juce::Rectangle<int> (1, 1).withPosition (heartbeat.getPosition().toInt()));
+    // It is the window's first pixel: JUCE paints all that is asked for between two paints in one
+    // image that starts at the top left of it all, and a control's scaled image is resampled a
+    // little otherwise in an image that starts anywhere else than a full repaint's. JUCE draws and
+    // copies only the areas asked for, so the image's wider span costs nothing.
+    repaint (0, 0, 1, 1);
 }
 
 void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
