@@ -279,11 +279,9 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
         EXPECT_EQ (pixelsDifferingFromAFullRepaint (editor, screen), 0);
     };
 
-    // The window settles before the knobs move: the last tick's heartbeat may not have been painted
-    // yet, and a knob repainted together with it (in one image that starts at the heartbeat's pixel)
-    // is resampled a little otherwise than in a full repaint.
     tickAndCompare ("opened");
 
+    // The knobs follow their parameters on the next tick, and are repainted with its heartbeat.
     processor.prepareToPlay (48000.0, 480);
     setParameter (processor, ParameterIDs::saturation, 10.0f);   // tube frames 1 to 15 for inputs of -14 to 0 dBFS
     setParameter (processor, ParameterIDs::output, 6.0f);        // the clip LED across its scale on the way
