@@ -232,13 +232,16 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
 
     editor.infoButton.triggerClick();
 
+    // The pointer rests on the knob as a hand rests, a pixel to and fro: the display reports only
+    // moves, and JUCE may hold one it has read until the next arrives.
     for (int wait = 0; wait < 100 && ! tooltips.isVisible(); ++wait)
     {
-        juce::Desktop::setMousePosition (knobCentre);
+        juce::Desktop::setMousePosition (knobCentre + juce::Point<int> (wait % 2, 0));
         runMessageLoopFor (20);
     }
 
-    EXPECT_TRUE (tooltips.isVisible());
+    const auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    EXPECT_TRUE (tooltips.isVisible()) << "the pointer is over " << (underPointer == &editor.saturationKnob ? "the knob" : "something else");
     EXPECT_EQ (tooltips.getTipFor (editor.saturationKnob), "Sets the amount of saturation");
 
     closeWindow (processor, window);
