@@ -22,7 +22,8 @@ void OutputQuantiser::process (juce::AudioBuffer<float>& buffer, int startSample
             if (dither)
                 samples[i] += (noise.nextFloat() - noise.nextFloat()) * step;
 
-            if (samples[i] > 1.0f || samples[i] < -1.0f)
+            // Samples that are not finite are no level to clip; they are reported apart.
+            if (std::abs (samples[i]) > 1.0f && std::isfinite (samples[i]))
                 ++clippedSamples;
         }
     }
