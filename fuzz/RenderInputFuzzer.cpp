@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
@@ -55,7 +56,7 @@ namespace
             return failure == other.failure && numChannels == other.numChannels && sampleRate == other.sampleRate
                 && claimedLength == other.claimedLength && warnings == other.warnings
                 && samples.size() == other.samples.size()
-                && std::memcmp (samples.data(), other.samples.data(), samples.size() * sizeof (float)) == 0;
+                && (samples.empty() || std::memcmp (samples.data(), other.samples.data(), samples.size() * sizeof (float)) == 0);
         }
     };
 

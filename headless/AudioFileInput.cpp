@@ -110,9 +110,12 @@ namespace
         }
 
     private:
+        // To the millisecond, without trailing zeros: "0.003 s", "0.42 s", "3600 s".
         juce::String describeTime (juce::int64 samples) const
         {
-            return CommandLineValues::formatNumber ((double) samples / reader->sampleRate) + " s";
+            auto text = juce::String ((double) samples / reader->sampleRate, 3);
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+            return (text.isEmpty() ? juce::String ("0") : text) + " s";
         }
 
         std::unique_ptr<StreamAudioReader> reader;

@@ -3,16 +3,16 @@
 FlacStreamReader::FlacStreamReader (std::unique_ptr<SequentialInput> sourceToUse, const InputName& inputName,
                                     bool startsWithId3)
     : StreamAudioReader (std::move (sourceToUse), "FLAC file", inputName),
-      decoder (FLAC__stream_decoder_new())
+      decoder (FLAC__stream_decoder_new(), FLAC__stream_decoder_delete)
 {
     // No seek, tell or length callbacks: libFLAC then reads the stream once, in order.
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_stream (decoder, readBytes, nullptr, nullptr, nullptr, isAtEnd, writeFrame,
+        || FLAC__stream_decoder_init_stream (decoder.get(), readBytes, nullptr, nullptr, nullptr, isAtEnd, writeFrame,
                                              readMetadata, reportError, this)
             != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         name.fail ("could not be decoded: the FLAC decoder did not start");
 
-    FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+    FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
 
     // clang-format off
     if (! streamInfoRead)
@@ -24,12 +24,6 @@ FlacStreamReader::FlacStreamReader (std::unique_ptr<SequentialInput> sourceToUse
     // What a metadata block's damage stopped is not audio; it is a file that cannot be read.
     if (getDamage().isNotEmpty())
         name.fail ("has damaged FLAC metadata (" + getDamage() + "); the file is damaged or cut short");
-}
-
-FlacStreamReader::~FlacStreamReader()
-{
-    if (decoder != nullptr)
-        FLAC__stream_decoder_delete (decoder);
 }
 
 void FlacStreamReader::useStreamInfo (const FLAC__StreamMetadata_StreamInfo& info)
@@ -48,13 +42,16 @@ int FlacStreamReader::decode (int* const* destSamples, int numDestChannels, int 
 {
     while (frameStart == frameEnd && ! finished)
     {
-        const auto decoded = FLAC__stream_decoder_process_single (decoder);
-        const auto state = FLAC__stream_decoder_get_state (decoder);
+        const auto decoded = FLAC__stream_decoder_process_single (decoder.get());
+        const auto state = FLAC__stream_decoder_get_state (decoder.get());
         finished = finished || ! decoded || getDamage().isNotEmpty() || state == FLAC__STREAM_DECODER_END_OF_STREAM
             || state == FLAC__STREAM_DECODER_ABORTED;
     }
 
     const auto count = juce::jmin (numSamples, frameEnd - frameStart);
+
+    if (count == 0)
+        return 0;
 
     for (int channel = 0; channel < numDestChannels; ++channel)
         if (destSamples[channel] != nullptr)

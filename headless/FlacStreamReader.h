@@ -4,6 +4,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <memory>
 #include <vector>
 
 // A FLAC file or stream, decoded frame by frame in order by libFLAC, without seeking. The length
@@ -15,7 +16,6 @@ class FlacStreamReader : public StreamAudioReader
 public:
     // `startsWithId3`: the input starts with an ID3 tag, which libFLAC skips, as MP3 files also do.
     FlacStreamReader (std::unique_ptr<SequentialInput> source, const InputName& name, bool startsWithId3);
-    ~FlacStreamReader() override;
 
 private:
     int decode (int* const* destSamples, int numDestChannels, int startOffset, int numSamples) override;
@@ -29,7 +29,8 @@ private:
     static void readMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*);
     static void reportError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*);
 
-    FLAC__StreamDecoder* decoder = nullptr;
+    // Deleted also when the constructor fails.
+    std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder;
     bool streamInfoRead = false, finished = false;
 
     // The last decoded frame, left-justified in 32 bits as JUCE's FLAC reader stores samples.

@@ -35,8 +35,10 @@ ScopedInterruptHandler::ScopedInterruptHandler()
     action.sa_handler = requestStop;
     sigemptyset (&action.sa_mask);
 
+    // A signal ignored from the start stays ignored: nohup's SIGHUP, a background job's SIGINT.
     for (size_t i = 0; i < std::size (caughtSignals); ++i)
-        sigaction (caughtSignals[i], &action, &previous[i]);
+        if (sigaction (caughtSignals[i], nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN)
+            sigaction (caughtSignals[i], &action, nullptr);
 }
 
 ScopedInterruptHandler::~ScopedInterruptHandler()

@@ -8,7 +8,8 @@
 // terminal (SIGHUP), SIGQUIT and SIGTERM. A render (or every render of a batch) then stops
 // cleanly, removes its temporary file and exits with 128 + the signal's number, as a shell
 // expects. A blocking read or open is interrupted too, so a render waiting on a quiet pipe stops.
-// The handlers that were there before come back when it goes.
+// A signal ignored when it starts stays ignored (nohup's SIGHUP, the SIGINT of a shell's background
+// job); the handlers that were there before come back when it goes.
 class ScopedInterruptHandler
 {
 public:

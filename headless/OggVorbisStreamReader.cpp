@@ -6,12 +6,10 @@
 OggVorbisStreamReader::OggVorbisStreamReader (std::unique_ptr<SequentialInput> sourceToUse, const InputName& inputName)
     : StreamAudioReader (std::move (sourceToUse), "Ogg-Vorbis file", inputName)
 {
-    ogg_sync_init (&pageWatch);
-
     // No seek or tell callback: vorbisfile then reads the stream once, in order.
     ov_callbacks callbacks {};
     callbacks.read_func = readBytes;
-    const auto result = ov_open_callbacks (this, &file, nullptr, 0, callbacks);
+    const auto result = ov_open_callbacks (this, &vorbis.file, nullptr, 0, callbacks);
 
     if (result == OV_ENOTVORBIS)
         name.fail ("is an Ogg file without Vorbis audio (Opus, FLAC or Speex in Ogg are not supported); "
@@ -20,27 +18,21 @@ OggVorbisStreamReader::OggVorbisStreamReader (std::unique_ptr<SequentialInput> s
     if (result != 0)
         name.fail ("has damaged Ogg Vorbis headers, or none; the file is damaged or cut short");
 
-    opened = true;
-    const auto* info = ov_info (&file, -1);
+    const auto* info = ov_info (&vorbis.file, -1);
     numChannels = (unsigned int) juce::jmax (0, info->channels);
     sampleRate = (double) info->rate;
     bitsPerSample = 32;
     usesFloatingPointData = true;
 }
 
-OggVorbisStreamReader::~OggVorbisStreamReader()
-{
-    if (opened)
-        ov_clear (&file);
-
-    ogg_sync_clear (&pageWatch);
-}
+OggVorbisStreamReader::PageWatch::PageWatch() { ogg_sync_init (&sync); }
+OggVorbisStreamReader::PageWatch::~PageWatch() { ogg_sync_clear (&sync); }
 
 int OggVorbisStreamReader::decode (int* const* destSamples, int numDestChannels, int startOffset, int numSamples)
 {
     float** decoded = nullptr;
     int link = 0;
-    const auto count = ov_read_float (&file, &decoded, numSamples, &link);
+    const auto count = ov_read_float (&vorbis.file, &decoded, numSamples, &link);
 
     if (count == 0)
     {
@@ -57,7 +49,7 @@ int OggVorbisStreamReader::decode (int* const* destSamples, int numDestChannels,
     }
 
     // A chained stream may change its format from one link to the next.
-    const auto* info = ov_info (&file, -1);
+    const auto* info = ov_info (&vorbis.file, -1);
 
     if (info->channels != (int) numChannels || (double) info->rate != sampleRate)
     {
@@ -74,13 +66,13 @@ int OggVorbisStreamReader::decode (int* const* destSamples, int numDestChannels,
 
 void OggVorbisStreamReader::watchPages (const void* bytes, size_t size)
 {
-    auto* buffer = ogg_sync_buffer (&pageWatch, (long) size);
+    auto* buffer = ogg_sync_buffer (&pageWatch.sync, (long) size);
     std::memcpy (buffer, bytes, size);
-    ogg_sync_wrote (&pageWatch, (long) size);
+    ogg_sync_wrote (&pageWatch.sync, (long) size);
 
-    for (int result; (result = ogg_sync_pageout (&pageWatch, &page)) != 0;)
+    for (int result; (result = ogg_sync_pageout (&pageWatch.sync, &pageWatch.page)) != 0;)
         if (result > 0)
-            lastPageEndsStream = ogg_page_eos (&page) != 0;
+            lastPageEndsStream = ogg_page_eos (&pageWatch.page) != 0;
 }
 
 size_t OggVorbisStreamReader::readBytes (void* destination, size_t size, size_t count, void* reader)

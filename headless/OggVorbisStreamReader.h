@@ -13,7 +13,6 @@ class OggVorbisStreamReader : public StreamAudioReader
 {
 public:
     OggVorbisStreamReader (std::unique_ptr<SequentialInput> source, const InputName& name);
-    ~OggVorbisStreamReader() override;
 
 private:
     int decode (int* const* destSamples, int numDestChannels, int startOffset, int numSamples) override;
@@ -21,11 +20,23 @@ private:
     void watchPages (const void* bytes, size_t size);
     static size_t readBytes (void* destination, size_t size, size_t count, void* reader);
 
-    OggVorbis_File file {};
-    bool opened = false;
+    // Both are cleared also when the constructor fails (clearing a file that failed to open is safe).
+    struct VorbisFile
+    {
+        ~VorbisFile() { ov_clear (&file); }
+        OggVorbis_File file {};
+    };
 
     // The same bytes, split into pages only to see whether the last one ends the stream.
-    ogg_sync_state pageWatch {};
-    ogg_page page {};
+    struct PageWatch
+    {
+        PageWatch();
+        ~PageWatch();
+        ogg_sync_state sync {};
+        ogg_page page {};
+    };
+
+    PageWatch pageWatch;
+    VorbisFile vorbis;
     bool lastPageEndsStream = false;
 };

@@ -187,7 +187,12 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     writeInputs (folder, { { "a.wav", 2, 48000.0, 24 }, { "b.flac", 1, 44100.0, 16 } });
     folder.getChildFile ("bad.wav").replaceWithText ("not audio");
 
-    const auto batch = ShellScript::run ("\"$R\" a.wav b.flac bad.wav --out-dir out --json --oversampling x8", folder);
+    // The first 1000 bytes of a.wav: a header that claims more than the file holds.
+    juce::MemoryBlock whole;
+    folder.getChildFile ("a.wav").loadFileAsData (whole);
+    folder.getChildFile ("cut.wav").replaceWithData (whole.getData(), 1000);
+
+    const auto batch = ShellScript::run ("\"$R\" a.wav b.flac bad.wav cut.wav --out-dir out --json --oversampling x8", folder);
     EXPECT_EQ (batch.exitCode, 1);
     const auto document = juce::JSON::parse (batch.outputText());
     ASSERT_TRUE (document.isObject()) << batch.outputText();
@@ -196,7 +201,7 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_EQ ((double) document["settings"]["saturation"], 1.0);
     const auto* files = document["files"].getArray();
     ASSERT_NE (files, nullptr);
-    ASSERT_EQ (files->size(), 3);
+    ASSERT_EQ (files->size(), 4);
     EXPECT_EQ ((*files)[0]["input"].toString(), folder.getChildFile ("a.wav").getFullPathName());
     EXPECT_EQ ((*files)[0]["output"].toString(), folder.getChildFile ("out/a.wav").getFullPathName());
     EXPECT_TRUE ((bool) (*files)[0]["ok"]);
@@ -207,10 +212,22 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_NEAR ((double) (*files)[0]["inputPeakDb"], juce::Decibels::gainToDecibels (0.6), 0.1);
     EXPECT_FALSE ((bool) (*files)[2]["ok"]);
     EXPECT_TRUE ((*files)[2]["error"].toString().contains ("is not in a known audio format"));
-    EXPECT_EQ ((int) document["summary"]["files"], 3);
+    EXPECT_TRUE ((bool) (*files)[3]["ok"]);
+    EXPECT_EQ ((*files)[0]["warnings"].size(), 0);
+    ASSERT_EQ ((*files)[3]["warnings"].size(), 1);
+    EXPECT_TRUE ((*files)[3]["warnings"][0].toString().contains ("before the 2600 its header claims")) << (*files)[3]["warnings"][0].toString();
+    EXPECT_EQ ((int) (*files)[3]["nonFiniteInputSamples"], 0);
+    EXPECT_EQ ((int) document["summary"]["files"], 4);
     EXPECT_EQ ((int) document["summary"]["failures"], 1);
     EXPECT_GT ((double) document["summary"]["realTimeFactor"], 0.0);
-    EXPECT_TRUE (batch.standardError.contains ("error: 1 of 3 files failed")) << batch.standardError;
+    EXPECT_TRUE (batch.standardError.contains ("error: 1 of 4 files failed")) << batch.standardError;
+    EXPECT_TRUE (batch.standardError.contains ("warning: input \"" + folder.getChildFile ("cut.wav").getFullPathName() + "\" ended after"))
+        << batch.standardError;
+
+    // The table marks a file that rendered with a warning.
+    const auto table = ShellScript::run ("\"$R\" a.wav cut.wav --out-dir table", folder);
+    EXPECT_EQ (table.exitCode, 0) << table.standardError;
+    EXPECT_TRUE (table.outputText().contains ("  ok, input incomplete\n")) << table.outputText();
 
     const auto single = ShellScript::run ("\"$R\" a.wav single.wav --json", folder);
     ASSERT_EQ (single.exitCode, 0) << single.standardError;
@@ -229,4 +246,44 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_TRUE (quiet.standardError.contains ("error: input \"" + folder.getChildFile ("bad.wav").getFullPathName())) << quiet.standardError;
     EXPECT_TRUE (quiet.standardError.contains ("samples clipped in the 24-bit output")) << quiet.standardError;
     EXPECT_FALSE (quiet.standardError.contains ("velorina-render:")) << quiet.standardError;
+}
+
+// A signal that asks a batch to stop (a closed terminal's SIGHUP too) stops every render, leaves no
+// file behind, and exits with 128 + its number; one ignored from the start, as nohup ignores
+// SIGHUP, is left ignored and the batch completes.
+TEST (RenderBatch, ASignalThatAsksToStopLeavesNoFileAndExitsWith128PlusItsNumber)
+{
+    const auto folder = makeTestFolder();
+    folder.getChildFile ("in").createDirectory();
+    writeAudio (folder.getChildFile ("in/a.wav"), makeSines (2, 8 * 48000, 48000.0, 0.5f), 48000.0, 16);
+    folder.getChildFile ("in/a.wav").copyFileTo (folder.getChildFile ("in/b.wav"));
+
+    struct Case
+    {
+        const char* signal;
+        const char* prefix;   // before the command
+        int exitCode;
+    };
+
+    const Case cases[] {
+        { "HUP", "", 129 }, { "INT", "", 130 }, { "QUIT", "", 131 }, { "TERM", "", 143 }, { "HUP", "nohup", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.prefix) + " SIG" + c.signal);
+        folder.getChildFile ("out").deleteRecursively();
+
+        // Job control, so that the background job is not started with SIGINT and SIGQUIT ignored;
+        // the signal comes once a render has begun its hidden temporary file.
+        const auto result = ShellScript::run ("set -m; " + juce::String (c.prefix) + " \"$R\" in --out-dir out --oversampling 16 > /dev/null 2> err.txt &"
+                                              " pid=$!; for i in $(seq 1000); do [ -n \"$(ls -A out 2>/dev/null)\" ] && break; sleep 0.01; done;"
+                                              " kill -" + c.signal + " $pid; wait $pid; echo $?",
+                                              folder);
+        EXPECT_EQ (result.outputText().trim(), juce::String (c.exitCode)) << folder.getChildFile ("err.txt").loadFileAsString();
+        EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), c.exitCode == 0 ? "a.wav b.wav" : "");
+
+        const auto messages = folder.getChildFile ("err.txt").loadFileAsString();
+        EXPECT_EQ (messages.contains (juce::String ("error: interrupted by SIG") + c.signal), c.exitCode != 0) << messages;
+    }
 }

@@ -396,6 +396,33 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     }
 }
 
+// The hidden temporary file beside OUT adds to its name; for the longest names the file system
+// accepts (255 bytes here), its copy of the name is cut instead.
+TEST (RenderCommand, WritesOutputNamesAsLongAsTheFileSystemAccepts)
+{
+    const auto folder = makeTestFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    writeAudio (input, makeSines (1, 1000, 48000.0, 0.5f), 48000.0, 16);
+
+    const juce::String names[] {
+        juce::String::repeatedString ("a", 251) + ".wav",
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125) + ".wav",   // 254 bytes in UTF-8
+        juce::String::repeatedString ("b", 238) + ".flac",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto output = folder.getChildFile (name);
+        const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--quiet" }));
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (readAudio (output).audio.getNumSamples(), 1000);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 2);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left behind";
+        output.deleteFile();
+    }
+}
+
 // A file name in another encoding (here a lone Latin-1 byte) is refused before it becomes a string:
 // JUCE's strings assume well-formed UTF-8 and would read past the end of such a name.
 TEST (RenderCommand, RefusesAnArgumentThatIsNotUtf8)

@@ -1,3 +1,4 @@
+#include "RenderReport.h"
 #include "support/AudioFiles.h"
 #include "support/ShellScript.h"
 
@@ -274,7 +275,7 @@ TEST (RenderInput, EveryInputEndsInARenderAWarningOrARefusalWhateverPathItComesB
     const Case cases[] {
         { "FLAC claiming an hour",
           [] (auto& f) { return withFlacLength (encoded (f, ".flac", flacLength), 48000ull * 3600); },
-          Outcome::rendered, "ended after 20000 samples (0.42 s), before the 172800000 its header claims (is it cut short?)", flacLength },
+          Outcome::rendered, "ended after 20000 samples (0.417 s), before the 172800000 its header claims (is it cut short?)", flacLength },
         { "FLAC claiming 2^32 samples",
           [] (auto& f) { return withFlacLength (encoded (f, ".flac", flacLength), 1ull << 32); },
           Outcome::rendered, "before the 4294967296 its header claims", flacLength },
@@ -397,4 +398,25 @@ TEST (RenderInput, EveryInputEndsInARenderAWarningOrARefusalWhateverPathItComesB
             output.deleteFile();
         }
     }
+}
+
+// The share of an input's samples that were not finite, as its warning gives it: a tiny share is
+// never "0 %", and only all of them are "100 %".
+TEST (RenderInput, TheShareOfSamplesThatAreNotFiniteIsNeverShownAsNoneOrAllUnlessItIs)
+{
+    struct Case
+    {
+        juce::int64 part, whole;
+        const char* shown;
+    };
+
+    const Case cases[] {
+        { 96, 9600, "1 %" },           { 1, 4800, "0.02 %" },        { 1, 10000000, "less than 0.01 %" },
+        { 25, 10000, "0.25 %" },       { 1234, 10000, "12 %" },      { 8652, 9600, "90 %" },
+        { 9599, 9600, "more than 99 %" }, { 9600, 9600, "100 %" },  { 995, 1000, "more than 99 %" },
+        { 994, 1000, "99 %" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (RenderReport::describeShare (c.part, c.whole), c.shown) << c.part << " of " << c.whole;
 }
