@@ -3,7 +3,7 @@
 //     claim, or the same refusal;
 //   - the render of the file either succeeds, with an output exactly as long as what the decoder
 //     delivered, or fails with its file error and leaves no file behind;
-//   - every output sample of an input whose samples are all finite is finite.
+//   - every output sample is finite, whatever the input holds.
 //
 // The first byte chooses the oversampling; the rest is the input, whose format the renderer tells
 // by its contents.
@@ -45,11 +45,6 @@ namespace
         bool tooLong = false;
 
         juce::int64 numFrames() const { return numChannels > 0 ? (juce::int64) samples.size() / numChannels : 0; }
-
-        bool allFinite() const
-        {
-            return std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); });
-        }
 
         bool operator== (const Decoded& other) const
         {
@@ -203,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto rendered = readOutput (output);
         FuzzSupport::require (rendered.length == fromFile.numFrames(), "the output is as long as what the decoder delivered");
-        FuzzSupport::require (rendered.allFinite || ! fromFile.allFinite(), "the output of a finite input is finite");
+        FuzzSupport::require (rendered.allFinite, "every output sample is finite");
         output.deleteFile();
     }
 

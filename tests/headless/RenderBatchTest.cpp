@@ -266,7 +266,11 @@ TEST (RenderBatch, ASignalThatAsksToStopLeavesNoFileAndExitsWith128PlusItsNumber
     };
 
     const Case cases[] {
-        { "HUP", "", 129 }, { "INT", "", 130 }, { "QUIT", "", 131 }, { "TERM", "", 143 }, { "HUP", "nohup", 0 },
+        { "HUP", "", 129 },
+        { "INT", "", 130 },
+        { "QUIT", "", 131 },
+        { "TERM", "", 143 },
+        { "HUP", "nohup", 0 },
     };
 
     for (const auto& c : cases)
@@ -276,10 +280,10 @@ TEST (RenderBatch, ASignalThatAsksToStopLeavesNoFileAndExitsWith128PlusItsNumber
 
         // Job control, so that the background job is not started with SIGINT and SIGQUIT ignored;
         // the signal comes once a render has begun its hidden temporary file.
-        const auto result = ShellScript::run ("set -m; " + juce::String (c.prefix) + " \"$R\" in --out-dir out --oversampling 16 > /dev/null 2> err.txt &"
-                                              " pid=$!; for i in $(seq 1000); do [ -n \"$(ls -A out 2>/dev/null)\" ] && break; sleep 0.01; done;"
-                                              " kill -" + c.signal + " $pid; wait $pid; echo $?",
-                                              folder);
+        const juce::String script ("set -m; PREFIX \"$R\" in --out-dir out --oversampling 16 > /dev/null 2> err.txt & pid=$!;"
+                                   " for i in $(seq 1000); do [ -n \"$(ls -A out 2>/dev/null)\" ] && break; sleep 0.01; done;"
+                                   " kill -SIGNAL $pid; wait $pid; echo $?");
+        const auto result = ShellScript::run (script.replace ("PREFIX", c.prefix).replace ("SIGNAL", c.signal), folder);
         EXPECT_EQ (result.outputText().trim(), juce::String (c.exitCode)) << folder.getChildFile ("err.txt").loadFileAsString();
         EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), c.exitCode == 0 ? "a.wav b.wav" : "");
 
