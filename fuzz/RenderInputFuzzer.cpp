@@ -172,7 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto input = scratch.getChildFile ("input");
     const auto output = scratch.getChildFile ("output.wav");
-    input.replaceWithData (data + 1, size - 1);
+    // replaceWithData would delete the file for no bytes; an empty input is an input too.
+    input.deleteFile();
+    input.create();
+    input.appendData (data + 1, size - 1);
 
     const auto fromFile = decode ([&input] { return openAudioInput (input); }, "input \"" + input.getFullPathName() + "\"");
     const auto fromPipe = decodeFromPipe (data + 1, size - 1);

@@ -22,8 +22,7 @@ void OutputQuantiser::process (juce::AudioBuffer<float>& buffer, int startSample
             if (dither)
                 samples[i] += (noise.nextFloat() - noise.nextFloat()) * step;
 
-            // Samples that are not finite are no level to clip; they are reported apart.
-            if (std::abs (samples[i]) > 1.0f && std::isfinite (samples[i]))
+            if (samples[i] > 1.0f || samples[i] < -1.0f)
                 ++clippedSamples;
         }
     }

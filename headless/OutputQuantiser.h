@@ -3,8 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // What happens to the rendered samples on their way into an integer file: triangular (TPDF) dither
-// of plus or minus one step of the output's last bit where asked, and a count of the finite samples
-// beyond full scale, which an integer format clips. Float output passes unchanged and never clips.
+// of plus or minus one step of the output's last bit where asked, and a count of the samples beyond
+// full scale, which an integer format clips. Float output passes unchanged and never clips.
 class OutputQuantiser
 {
 public:

@@ -107,29 +107,12 @@ namespace RenderReport
                 + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
                 + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
         }
-
-        // NaN and infinity have no level: no setting of --output brings them into range.
-        juce::String describeNonFiniteOutput (const Outcome& outcome)
-        {
-            const auto& report = outcome.report;
-            const auto nonFinite = report.output.getNonFiniteSamples();
-
-            if (nonFinite == 0)
-                return {};
-
-            return outcome.output + ": " + juce::String (nonFinite) + " of the output's " + juce::String (report.output.getNumSamples())
-                + " samples are not finite (NaN or infinite), from "
-                + (report.input.getNonFiniteSamples() > 0 ? "the input's samples that are not finite"
-                                                          : "an input too far beyond full scale to process")
-                + "; no setting of --output can help";
-        }
     }
 
     juce::StringArray warnings (const Outcome& outcome)
     {
         auto all = outcome.inputWarnings;
         all.add (describeNonFiniteInput (outcome));
-        all.add (describeNonFiniteOutput (outcome));
         all.add (describeClipping (outcome));
         all.removeEmptyStrings();
         return all;
