@@ -19,6 +19,10 @@ if(VELORINA_FUZZ)
         message(FATAL_ERROR "VELORINA_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
     endif()
 
-    add_compile_options(-fsanitize=fuzzer-no-link
-                        "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    # An edit of the list re-runs CMake, and its hash among the flags rebuilds what it covers.
+    set(coverage_ignorelist "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${coverage_ignorelist}")
+    file(MD5 "${coverage_ignorelist}" coverage_ignorelist_hash)
+    add_compile_options(-fsanitize=fuzzer-no-link "-fsanitize-coverage-ignorelist=${coverage_ignorelist}"
+                        -DVELORINA_COVERAGE_IGNORELIST=${coverage_ignorelist_hash})
 endif()

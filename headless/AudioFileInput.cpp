@@ -78,7 +78,6 @@ namespace
         juce::StringArray checkEnding() override
         {
             const auto delivered = reader->getSamplesDelivered();
-            const auto claimed = reader->getClaimedLength();
             const auto& name = reader->getName();
             const auto deliveredText = juce::String (delivered) + (delivered == 1 ? " sample" : " samples");
 
@@ -99,8 +98,7 @@ namespace
                     break;
             }
 
-            const auto claim = claimed.has_value() ? "the " + juce::String (*claimed) + " its header claims"
-                                                   : juce::String ("its last page, which ends an Ogg stream");
+            const auto claim = reader->describeMissingEnd();
 
             if (delivered == 0)
                 name.fail ("holds no audio: it ends before its first sample, and before " + claim + " (is it cut short?)");

@@ -128,7 +128,7 @@ void FlacStreamReader::reportError (const FLAC__StreamDecoder*, FLAC__StreamDeco
     // A frame that the end of the input cuts off looks like data that is not a frame.
     if (status != FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH && self.source.isExhausted())
     {
-        self.markCutShort();
+        self.markCutShort ("the end of its last frame");
         self.finished = true;
         return;
     }

@@ -37,7 +37,7 @@ int OggVorbisStreamReader::decode (int* const* destSamples, int numDestChannels,
     if (count == 0)
     {
         if (! lastPageEndsStream)
-            markCutShort();
+            markCutShort ("its last page, which ends an Ogg stream");
 
         return 0;
     }

@@ -58,8 +58,16 @@ StreamAudioReader::Ending StreamAudioReader::getEnding() const noexcept
     if (damage.isNotEmpty())
         return Ending::damaged;
 
-    if (knownCutShort || (claimedLength.has_value() && samplesDelivered < *claimedLength))
+    if ((claimedLength.has_value() && samplesDelivered < *claimedLength) || missingEndWithoutClaim.isNotEmpty())
         return Ending::cutShort;
 
     return Ending::whole;
+}
+
+juce::String StreamAudioReader::describeMissingEnd() const
+{
+    if (claimedLength.has_value() && samplesDelivered < *claimedLength)
+        return "the " + juce::String (*claimedLength) + " its header claims";
+
+    return missingEndWithoutClaim;
 }

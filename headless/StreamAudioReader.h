@@ -33,9 +33,11 @@ public:
         damaged     // at data the decoder cannot read past
     };
 
-    // How the input ended, once readNext has returned short; for damage, what the decoder found.
+    // How the input ended, once readNext has returned short; for damage, what the decoder found;
+    // for an input cut short, what did not come ("the 48000 samples its header claims").
     Ending getEnding() const noexcept;
     const juce::String& getDamage() const noexcept { return damage; }
+    juce::String describeMissingEnd() const;
 
     const InputName& getName() const noexcept { return name; }
 
@@ -49,9 +51,9 @@ protected:
     // The decoder cannot go on: `what` it found, e.g. "a frame whose checksum does not match".
     void stopAtDamage (const juce::String& what);
 
-    // The decoder knows that its input stopped early although it claimed no length (an Ogg
-    // stream without its last page).
-    void markCutShort() noexcept { knownCutShort = true; }
+    // The decoder knows that its input stopped early although it claimed no length: `missingEnd`
+    // is what did not come, e.g. "its last page, which ends an Ogg stream".
+    void markCutShort (const juce::String& missingEnd) { missingEndWithoutClaim = missingEnd; }
 
     SequentialInput& source;
     const InputName name;
@@ -62,6 +64,6 @@ private:
 
     std::optional<juce::int64> claimedLength;
     juce::int64 samplesDelivered = 0;
-    bool endReached = false, knownCutShort = false;
-    juce::String damage;
+    bool endReached = false;
+    juce::String damage, missingEndWithoutClaim;
 };
