@@ -27,7 +27,7 @@ namespace
 {
     // Inputs that decode to more than this many samples are skipped: a long render is slow, not
     // wrong, and compressed formats can claim hours in a few bytes.
-    constexpr juce::int64 longestRenderedInput = 1 << 16;
+    constexpr juce::int64 longestRenderedInput = 1 << 14;
     constexpr int blockSize = 4096;
     constexpr int pipeCapacity = 1 << 20;
 
