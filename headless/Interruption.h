@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <iterator>
 
 // Catches the signals that ask a program to stop while it exists: Ctrl-C (SIGINT), a closed
 // terminal (SIGHUP), SIGQUIT and SIGTERM. A render (or every render of a batch) then stops

@@ -75,7 +75,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
          + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as JSON on standard")
          + CommandLineValues::helpLine ("", "output instead, not with OUT -: { \"settings\", \"files\": [ one")
          + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
-         + CommandLineValues::helpLine ("", "samples ... or error ], \"summary\" }")
+         + CommandLineValues::helpLine ("", "samples, warnings ... or error ], \"summary\" }")
          + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
     // clang-format on
 }

@@ -27,7 +27,6 @@ public:
     const juce::StringArray& getPositionals() const noexcept { return flags.getPositionals(); }
     bool wantsJson() const { return flags.hasSwitch (jsonSwitch); }
     bool isQuiet() const { return flags.hasSwitch (quietSwitch); }
-    juce::AudioFormatManager& getFormats() noexcept { return formats; }
 
     // The format of an output file, or of standard output for nullptr, with --bits and --dither
     // checked against it.
