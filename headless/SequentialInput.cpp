@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,19 +30,13 @@ std::unique_ptr<SequentialInput> SequentialInput::open (const juce::File& file, 
     if (S_ISDIR (status.st_mode))
         failToOpen (name, "is a folder; give an audio file");
 
-    for (;;)
-    {
-        const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO opens before its writer does: the first read waits for that.
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
-        if (descriptor >= 0)
-            return std::unique_ptr<SequentialInput> (new SequentialInput (descriptor, true));
+    if (descriptor < 0)
+        failToOpen (name, "cannot be read: " + juce::String (std::strerror (errno)));
 
-        if (errno != EINTR)
-            failToOpen (name, "cannot be read: " + juce::String (std::strerror (errno)));
-
-        if (ScopedInterruptHandler::requested())
-            ScopedInterruptHandler::fail ("nothing was read or written");
-    }
+    return std::unique_ptr<SequentialInput> (new SequentialInput (descriptor, true));
 }
 
 std::unique_ptr<SequentialInput> SequentialInput::openStandardInput()
@@ -73,6 +68,12 @@ bool SequentialInput::readMore()
 
     while (! endReached && bufferEnd < bufferSize)
     {
+        if (! waitUntilReadable())
+        {
+            endReached = true;
+            break;
+        }
+
         const auto got = ::read (descriptor, buffer.get() + bufferEnd, (size_t) (bufferSize - bufferEnd));
 
         if (got > 0)
@@ -81,15 +82,39 @@ bool SequentialInput::readMore()
             return true;
         }
 
-        // A signal that asks to stop ends the reading, so that a render waiting on a quiet pipe
-        // stops too; any other signal only interrupted the wait.
-        if (got < 0 && errno == EINTR && ! ScopedInterruptHandler::requested())
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
 
-        if (got < 0 && errno != EINTR)
+        if (got < 0)
             readError = std::strerror (errno);
 
         endReached = true;
+    }
+
+    return false;
+}
+
+bool SequentialInput::waitUntilReadable()
+{
+    // A signal that asks to stop may reach another thread than the one waiting here: the wait
+    // looks at the request between short polls, so that a render waiting on a quiet pipe or a FIFO
+    // without its writer stops too.
+    constexpr int pollIntervalMs = 100;
+
+    while (! ScopedInterruptHandler::requested())
+    {
+        pollfd request { descriptor, POLLIN, 0 };
+        const auto ready = ::poll (&request, 1, pollIntervalMs);
+
+        // Readable, or its writer gone: the read tells which.
+        if (ready > 0)
+            return true;
+
+        if (ready < 0 && errno != EINTR)
+        {
+            readError = std::strerror (errno);
+            return false;
+        }
     }
 
     return false;

@@ -10,7 +10,8 @@
 class SequentialInput : public juce::InputStream
 {
 public:
-    // Opens a path (a FIFO waits here for its writer); fails with a file error naming the input.
+    // Opens a path; fails with a file error naming the input. A FIFO's writer is waited for by the
+    // first read, and a request to stop (ScopedInterruptHandler) ends every wait for input.
     static std::unique_ptr<SequentialInput> open (const juce::File& file, const juce::String& name);
 
     // Standard input, which is left open.
@@ -38,6 +39,7 @@ public:
 private:
     SequentialInput (int descriptor, bool closeWhenDone);
     bool readMore();
+    bool waitUntilReadable();
 
     static constexpr int bufferSize = 1 << 16;
 

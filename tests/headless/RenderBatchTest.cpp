@@ -250,44 +250,50 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
 
 // A signal that asks a batch to stop (a closed terminal's SIGHUP too) stops every render, leaves no
 // file behind, and exits with 128 + its number; one ignored from the start, as nohup ignores
-// SIGHUP, is left ignored and the batch completes.
+// SIGHUP, is left ignored and the batch completes. Each input comes through a FIFO from a writer
+// that pauses part-way, so that the signal finds both renders begun and waiting for more.
 TEST (RenderBatch, ASignalThatAsksToStopLeavesNoFileAndExitsWith128PlusItsNumber)
 {
     const auto folder = makeTestFolder();
-    folder.getChildFile ("in").createDirectory();
-    writeAudio (folder.getChildFile ("in/a.wav"), makeSines (2, 8 * 48000, 48000.0, 0.5f), 48000.0, 16);
-    folder.getChildFile ("in/a.wav").copyFileTo (folder.getChildFile ("in/b.wav"));
+    writeAudio (folder.getChildFile ("in.wav"), makeSines (2, 48000, 48000.0, 0.5f), 48000.0, 16);
 
     struct Case
     {
         const char* signal;
         const char* prefix;   // before the command
+        int pauseSeconds;     // the writers' pause, which a render waits out unless the signal stops it
         int exitCode;
     };
 
     const Case cases[] {
-        { "HUP", "", 129 },
-        { "INT", "", 130 },
-        { "QUIT", "", 131 },
-        { "TERM", "", 143 },
-        { "HUP", "nohup", 0 },
+        { "HUP", "", 30, 129 },
+        { "INT", "", 30, 130 },
+        { "QUIT", "", 30, 131 },
+        { "TERM", "", 30, 143 },
+        { "HUP", "nohup", 1, 0 },
     };
+
+    // Job control, so that background jobs are not started with SIGINT and SIGQUIT ignored and
+    // each writer can be stopped with its pause.
+    const juce::String script ("set -m; rm -rf out a.wav b.wav; mkfifo a.wav b.wav; writers=;"
+                               " for f in a b; do { head -c 100000 in.wav; sleep PAUSE; tail -c +100001 in.wav; } > $f.wav & writers=\"$writers $!\"; done;"
+                               " PREFIX \"$R\" a.wav b.wav --out-dir out --jobs 2 > /dev/null 2> err.txt & pid=$!;"
+                               " for i in $(seq 1000); do [ \"$(ls -A out 2>/dev/null | wc -l)\" = 2 ] && break; sleep 0.01; done;"
+                               " kill -SIGNAL $pid; wait $pid; echo $?; for writer in $writers; do kill -- -$writer 2>/dev/null; done");
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.prefix) + " SIG" + c.signal);
-        folder.getChildFile ("out").deleteRecursively();
-
-        // Job control, so that the background job is not started with SIGINT and SIGQUIT ignored;
-        // the signal comes once a render has begun its hidden temporary file.
-        const juce::String script ("set -m; PREFIX \"$R\" in --out-dir out --oversampling 16 > /dev/null 2> err.txt & pid=$!;"
-                                   " for i in $(seq 1000); do [ -n \"$(ls -A out 2>/dev/null)\" ] && break; sleep 0.01; done;"
-                                   " kill -SIGNAL $pid; wait $pid; echo $?");
-        const auto result = ShellScript::run (script.replace ("PREFIX", c.prefix).replace ("SIGNAL", c.signal), folder);
-        EXPECT_EQ (result.outputText().trim(), juce::String (c.exitCode)) << folder.getChildFile ("err.txt").loadFileAsString();
-        EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), c.exitCode == 0 ? "a.wav b.wav" : "");
-
+        const auto result = ShellScript::run (script.replace ("PREFIX", c.prefix).replace ("PAUSE", juce::String (c.pauseSeconds)).replace ("SIGNAL", c.signal),
+                                              folder);
         const auto messages = folder.getChildFile ("err.txt").loadFileAsString();
+        EXPECT_EQ (result.outputText().trim(), juce::String (c.exitCode)) << messages;
+        EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), c.exitCode == 0 ? "a.wav b.wav" : "");
         EXPECT_EQ (messages.contains (juce::String ("error: interrupted by SIG") + c.signal), c.exitCode != 0) << messages;
+
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ (readAudio (folder.getChildFile ("out/b.wav")).audio.getNumSamples(), 48000);
+        }
     }
 }
