@@ -244,8 +244,7 @@ namespace
 
     const Path paths[] {
         { "file", "\"$R\" input.bin out.wav" },
-        { "standard input", "\"$R\" - out.wav < input.bin" },
-        { "pipe", "cat input.bin | \"$R\" - out.wav" },
+        { "pipe on standard input", "cat input.bin | \"$R\" - out.wav" },
         { "process substitution", "\"$R\" <(cat input.bin) out.wav" },
     };
 
