@@ -117,7 +117,7 @@ static void BM_ProcessBlockDecayingTail (benchmark::State& state)
 static void BM_Floor (benchmark::State& state)
 {
     const auto choice = static_cast<float> (state.range (0));
-    using Filter = SignalChain::Filter;
+    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     Filter preHigh, preLow, postHigh, postLow;
     const auto corner = ColourFilters::cornerAtUnitColour;
     *preHigh.state = ColourFilters::preHighShelf (sampleRate, corner);

@@ -32,8 +32,8 @@ namespace
 }
 
 SignalChain::SignalChain()
-    : preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+    : preLowShelf (*ShelfDesign::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+      preHighShelf (*ShelfDesign::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true),
       sampleRate (neutralShelfSampleRate)
 {
@@ -42,13 +42,9 @@ SignalChain::SignalChain()
 void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplingChoice)
 {
     sampleRate = spec.sampleRate;
-
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-    {
-        filter->prepare (spec);
-        filter->reset();
-    }
-
+    designedCorner = 0.0f;
+    emphasis.reset();
+    deEmphasis.reset();
     rebuildOversampler (oversamplingChoice, static_cast<int> (spec.maximumBlockSize));
 }
 
@@ -83,11 +79,14 @@ size_t SignalChain::getOversamplingFactor() const noexcept
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
                            float colour, bool oversampled) noexcept
 {
-    updateFilterCoefficients (colour);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
+    if (block.getNumChannels() == 0)
+        return;
 
-    preHighShelf.process (context);
-    preLowShelf.process (context);
+    updateFilterCoefficients (colour);
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
+
+    emphasis.process (left, right, block.getNumSamples());
 
     if (oversampled)
     {
@@ -100,31 +99,37 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
         saturate (block.getSubsetChannelBlock (0, saturatedChannels), stage);
     }
 
-    postHighShelf.process (context);
-    postLowShelf.process (context);
+    deEmphasis.process (left, right, block.getNumSamples());
 }
 
 void SignalChain::reset() noexcept
 {
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-        filter->reset();
-
+    emphasis.reset();
+    deEmphasis.reset();
     oversampling.reset();
 }
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
 {
-    // Assigning the raw values into the shared coefficient objects normalises them without
-    // allocating.
+    // The same corner at the same rate gives the same coefficients, so they are designed again
+    // only when the colour moves the corner.
     const auto corner = ColourFilters::cornerFrequency (colour, sampleRate);
 
-    *preHighShelf.state = ColourFilters::preHighShelf (sampleRate, corner);
-    *preLowShelf.state = ColourFilters::preLowShelf (sampleRate, corner);
-    *postHighShelf.state = ColourFilters::postHighShelf (sampleRate, corner);
-    *postLowShelf.state = ColourFilters::postLowShelf (sampleRate, corner);
+    if (corner == designedCorner)
+        return;
+
+    // Assigning the raw values into the coefficient objects normalises them without allocating.
+    preHighShelf = ColourFilters::preHighShelf (sampleRate, corner);
+    preLowShelf = ColourFilters::preLowShelf (sampleRate, corner);
+    postHighShelf = ColourFilters::postHighShelf (sampleRate, corner);
+    postLowShelf = ColourFilters::postLowShelf (sampleRate, corner);
+
+    emphasis.setCoefficients (preHighShelf.getRawCoefficients(), preLowShelf.getRawCoefficients());
+    deEmphasis.setCoefficients (postHighShelf.getRawCoefficients(), postLowShelf.getRawCoefficients());
+    designedCorner = corner;
 }
 
-const SignalChain::Filter& SignalChain::getShelf (Shelf shelf) const noexcept
+const SignalChain::ShelfDesign& SignalChain::getShelf (Shelf shelf) const noexcept
 {
     switch (shelf)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BiquadPair.h"
 #include "SaturationStage.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -10,8 +11,7 @@
 class SignalChain
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
+    using ShelfDesign = juce::dsp::IIR::Coefficients<float>;
 
     enum class Shelf
     {
@@ -40,15 +40,20 @@ public:
     // Forgets every filter and oversampler state, as after a block that was not finite.
     void reset() noexcept;
 
-    const Filter& getShelf (Shelf shelf) const noexcept;
+    // The coefficients the shelf last filtered with.
+    const ShelfDesign& getShelf (Shelf shelf) const noexcept;
 
 private:
     void updateFilterCoefficients (float colour) noexcept;
     void rebuildOversampler (float choice, int maximumBlockSize);
 
-    Filter preLowShelf, preHighShelf, postLowShelf, postHighShelf;
+    ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
+    BiquadPair emphasis, deEmphasis;
     juce::dsp::Oversampling<float> oversampling;
     double sampleRate;
+
+    // The corner the shelves were last designed for; none after a preparation.
+    float designedCorner = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };
