@@ -1,5 +1,5 @@
 #include "ProcessorTestSupport.h"
-#include "dsp/ColourFilters.h"
+#include "support/JuceChain.h"
 
 #include <gtest/gtest.h>
 
@@ -126,69 +126,6 @@ namespace
             sum += samples[i] * static_cast<double> (samples[i]);
         return std::sqrt (sum / n);
     }
-
-    // The chain as release 1.0.4 ran it, from JUCE's own filters and oversampler (built as the
-    // chain builds its own) around the stage's per-sample function.
-    class JuceChain
-    {
-    public:
-        JuceChain (double rate, int blockSize, int numChannels, int stages)
-            : sampleRate (rate)
-        {
-            const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
-
-            for (auto* filter : { &preHigh, &preLow, &postHigh, &postLow })
-                filter->prepare (spec);
-
-            oversampling.clearOversamplingStages();
-
-            if (stages == 0)
-                oversampling.addDummyOversamplingStage();
-
-            for (int i = 0; i < stages; ++i)
-                oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.005f, -90.0f, 0.005f, -90.0f);
-
-            oversampling.initProcessing (static_cast<size_t> (blockSize));
-        }
-
-        void process (juce::dsp::AudioBlock<float> block, const SaturationStage& stage, float colour, bool oversampled)
-        {
-            const auto corner = ColourFilters::cornerFrequency (colour, sampleRate);
-            *preHigh.state = ColourFilters::preHighShelf (sampleRate, corner);
-            *preLow.state = ColourFilters::preLowShelf (sampleRate, corner);
-            *postHigh.state = ColourFilters::postHighShelf (sampleRate, corner);
-            *postLow.state = ColourFilters::postLowShelf (sampleRate, corner);
-
-            const juce::dsp::ProcessContextReplacing<float> context (block);
-            preHigh.process (context);
-            preLow.process (context);
-
-            auto saturate = [&stage] (juce::dsp::AudioBlock<float> samples) {
-                for (size_t channel = 0; channel < samples.getNumChannels(); ++channel)
-                    for (size_t i = 0; i < samples.getNumSamples(); ++i)
-                        samples.setSample (static_cast<int> (channel), static_cast<int> (i), stage.processSample (samples.getSample (static_cast<int> (channel), static_cast<int> (i))));
-            };
-
-            if (oversampled)
-            {
-                saturate (oversampling.processSamplesUp (block));
-                oversampling.processSamplesDown (block);
-            }
-            else
-            {
-                saturate (block);
-            }
-
-            postHigh.process (context);
-            postLow.process (context);
-        }
-
-    private:
-        using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-        double sampleRate;
-        Filter preHigh, preLow, postHigh, postLow;
-        juce::dsp::Oversampling<float> oversampling { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true };
-    };
 
     SaturationSettings settingsOf (const VelorinaAudioProcessor& p)
     {
@@ -471,7 +408,8 @@ TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversa
                 const auto sliceLength = juce::jmin (c.preparedBlockSize, length - slice);
                 juce::dsp::AudioBlock<float> expectedBlock (expected.getArrayOfWritePointers(), static_cast<size_t> (c.numChannels),
                                                             static_cast<size_t> (start + slice), static_cast<size_t> (sliceLength));
-                reference.process (expectedBlock, SaturationStage (settingsOf (processor)), processor.colorAmount.load(), oversamplerInPath (processor));
+                const SaturationStage stage (settingsOf (processor));
+                reference.process (expectedBlock, processor.colorAmount.load(), oversamplerInPath (processor), [&stage] (float x) { return stage.processSample (x); });
             }
         }
 

@@ -4,6 +4,8 @@ namespace
 {
     // Kept out of line: inlined, the loop would hold the stage's constants in registers that every
     // call of the arctangent clobbers, and save and restore them around each sample.
+    constexpr size_t runLength = 256;
+
     [[gnu::noinline]] void takeArctangents (float* values, size_t numValues) noexcept
     {
         for (size_t i = 0; i < numValues; ++i)
@@ -15,7 +17,6 @@ void SaturationStage::process (float* samples, size_t numSamples) const noexcept
 {
     // A copy the samples cannot alias, so that its gains stay in registers through the loops.
     const auto stage = *this;
-    constexpr size_t runLength = 256;
     float curve[runLength];
 
     for (size_t start = 0; start < numSamples; start += runLength)
@@ -45,5 +46,23 @@ void SaturationStage::process (float* samples, size_t numSamples) const noexcept
 
         for (size_t i = inLanes; i < n; ++i)
             x[i] = stage.blend (curve[i], x[i]);
+    }
+}
+
+void SaturationStage::process (float* samples, size_t numSamples, size_t stride) const noexcept
+{
+    float run[runLength];
+
+    for (size_t start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = juce::jmin (runLength, numSamples - start);
+
+        for (size_t i = 0; i < n; ++i)
+            run[i] = samples[(start + i) * stride];
+
+        process (run, n);
+
+        for (size_t i = 0; i < n; ++i)
+            samples[(start + i) * stride] = run[i];
     }
 }

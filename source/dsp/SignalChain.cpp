@@ -4,9 +4,6 @@
 
 namespace
 {
-    constexpr float oversamplingTransitionWidth = 0.005f;
-    constexpr float oversamplingStopbandDb = -90.0f;
-
     // Number of factor-2 stages for a choice; a value between the whole numbers (automation)
     // gets none, like "Oversampling Off".
     int oversamplingStagesFor (float choice) noexcept
@@ -29,12 +26,21 @@ namespace
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             stage.process (block.getChannelPointer (channel), block.getNumSamples());
     }
+
+    // Frames interleaved left, right: both channels' samples lie side by side, one channel's
+    // every other one.
+    void saturateFrames (float* frames, size_t numFrames, size_t saturatedChannels, const SaturationStage& stage) noexcept
+    {
+        if (saturatedChannels >= 2)
+            stage.process (frames, 2 * numFrames);
+        else if (saturatedChannels == 1)
+            stage.process (frames, numFrames, 2);
+    }
 }
 
 SignalChain::SignalChain()
     : preLowShelf (*ShelfDesign::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       preHighShelf (*ShelfDesign::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true),
       sampleRate (neutralShelfSampleRate)
 {
 }
@@ -50,30 +56,17 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
 
 void SignalChain::rebuildOversampler (float choice, int maximumBlockSize)
 {
-    oversampling.clearOversamplingStages();
-
-    const auto stages = oversamplingStagesFor (choice);
-
-    if (stages == 0)
-        oversampling.addDummyOversamplingStage();
-
-    for (int i = 0; i < stages; ++i)
-        oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb);
-
-    oversampling.reset();
-    oversampling.initProcessing (static_cast<size_t> (maximumBlockSize));
+    oversampler.prepare (oversamplingStagesFor (choice), static_cast<size_t> (maximumBlockSize));
 }
 
 float SignalChain::getLatencyInSamples() const noexcept
 {
-    return oversampling.getLatencyInSamples();
+    return oversampler.getLatencyInSamples();
 }
 
 size_t SignalChain::getOversamplingFactor() const noexcept
 {
-    return oversampling.getOversamplingFactor();
+    return oversampler.getFactor();
 }
 
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
@@ -90,9 +83,11 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
     if (oversampled)
     {
-        auto upsampled = oversampling.processSamplesUp (block);
-        saturate (upsampled.getSubsetChannelBlock (0, juce::jmin (saturatedChannels, upsampled.getNumChannels())), stage);
-        oversampling.processSamplesDown (block);
+        if (auto* frames = oversampler.processUp (block))
+        {
+            saturateFrames (frames, block.getNumSamples() * oversampler.getFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
+            oversampler.processDown (block);
+        }
     }
     else
     {
@@ -106,7 +101,7 @@ void SignalChain::reset() noexcept
 {
     emphasis.reset();
     deEmphasis.reset();
-    oversampling.reset();
+    oversampler.reset();
 }
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept

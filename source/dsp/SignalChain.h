@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadPair.h"
+#include "HalfBandOversampler.h"
 #include "SaturationStage.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -49,7 +50,7 @@ private:
 
     ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
     BiquadPair emphasis, deEmphasis;
-    juce::dsp::Oversampling<float> oversampling;
+    HalfBandOversampler oversampler;
     double sampleRate;
 
     // The corner the shelves were last designed for; none after a preparation.
