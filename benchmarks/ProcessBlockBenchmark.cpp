@@ -149,7 +149,7 @@ static void BM_Floor (benchmark::State& state)
 
         if (stages > 0)
         {
-            saturate (oversampler.processUp (block), numChannels * blockSize * oversampler.getFactor());
+            saturate (oversampler.processUp (block), numChannels * blockSize * oversampler.getOversamplingFactor());
             oversampler.processDown (block);
         }
         else

@@ -26,13 +26,13 @@ public:
 
     void reset() noexcept;
 
-    size_t getFactor() const noexcept { return size_t { 1 } << stages.size(); }
+    size_t getOversamplingFactor() const noexcept { return size_t { 1 } << stages.size(); }
 
     // The delay it adds, in samples at the host rate: a whole number.
     float getLatencyInSamples() const noexcept { return latency; }
 
     // Up-samples the block's one or two channels and returns its frames at the oversampled rate,
-    // left and right interleaved, getFactor() times as many as the block has, for the caller to
+    // left and right interleaved, getOversamplingFactor() times as many as the block has, for the caller to
     // change in place before processDown. Null before the first preparation.
     float* processUp (const juce::dsp::AudioBlock<float>& block) noexcept;
 

@@ -19,6 +19,9 @@ public:
 
     int getDelayInSamples() const noexcept { return delay; }
 
+    // Exchanges everything with the other delay; allocates and frees nothing.
+    void swap (LatencyDelay& other) noexcept;
+
 private:
     juce::AudioBuffer<float> line;
     int delay = 0;

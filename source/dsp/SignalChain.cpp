@@ -41,6 +41,7 @@ namespace
 SignalChain::SignalChain()
     : preLowShelf (*ShelfDesign::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       preHighShelf (*ShelfDesign::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+      oversampler (std::make_unique<Oversampler>()),
       sampleRate (neutralShelfSampleRate)
 {
 }
@@ -49,24 +50,31 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
 {
     sampleRate = spec.sampleRate;
     designedCorner = 0.0f;
-    emphasis.reset();
-    deEmphasis.reset();
-    rebuildOversampler (oversamplingChoice, static_cast<int> (spec.maximumBlockSize));
+    resetFilters();
+    oversampler = makeOversampler (oversamplingChoice, spec.maximumBlockSize);
 }
 
-void SignalChain::rebuildOversampler (float choice, int maximumBlockSize)
+std::unique_ptr<SignalChain::Oversampler> SignalChain::makeOversampler (float choice, size_t maximumBlockSize)
 {
-    oversampler.prepare (oversamplingStagesFor (choice), static_cast<size_t> (maximumBlockSize));
+    auto built = std::make_unique<Oversampler>();
+    built->prepare (oversamplingStagesFor (choice), maximumBlockSize);
+    return built;
+}
+
+void SignalChain::exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept
+{
+    oversampler.swap (other);
+    resetFilters();
 }
 
 float SignalChain::getLatencyInSamples() const noexcept
 {
-    return oversampler.getLatencyInSamples();
+    return oversampler->getLatencyInSamples();
 }
 
 size_t SignalChain::getOversamplingFactor() const noexcept
 {
-    return oversampler.getFactor();
+    return oversampler->getOversamplingFactor();
 }
 
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
@@ -83,10 +91,10 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
     if (oversampled)
     {
-        if (auto* frames = oversampler.processUp (block))
+        if (auto* frames = oversampler->processUp (block))
         {
-            saturateFrames (frames, block.getNumSamples() * oversampler.getFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
-            oversampler.processDown (block);
+            saturateFrames (frames, block.getNumSamples() * oversampler->getOversamplingFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
+            oversampler->processDown (block);
         }
     }
     else
@@ -99,9 +107,14 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
 void SignalChain::reset() noexcept
 {
+    resetFilters();
+    oversampler->reset();
+}
+
+void SignalChain::resetFilters() noexcept
+{
     emphasis.reset();
     deEmphasis.reset();
-    oversampler.reset();
 }
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
