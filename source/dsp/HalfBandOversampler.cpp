@@ -4,6 +4,9 @@ namespace
 {
     using Float4 = Lanes::Float4;
 
+    // JUCE's oversampler and its Thiran delay line keep a fractional delay at least this long.
+    constexpr float shortestFractionalDelay = 0.618f;
+
     // The allpass sections of one stage as juce::dsp::Oversampling lays them out: the direct
     // path's, then the delayed path's after its plain one-sample delay, the list split at its
     // middle into the two paths.
@@ -76,14 +79,20 @@ void HalfBandOversampler::prepare (int numStages, size_t maximumBlockSize)
         stage.frames.assign (2 * frames, 0.0f);
     }
 
-    // As juce::dsp::Oversampling makes its latency whole: a fractional delay of at least 0.618
-    // samples, which its Thiran delay line then turns into a whole delay and an allpass.
-    const auto uncompensated = uncompensatedLatency (numStages);
+    prepareFractionalDelay (uncompensatedLatency (numStages));
+    hostFrames.assign (2 * (historyFrames + maximumBlockSize), 0.0f);
+    reset();
+}
+
+void HalfBandOversampler::prepareFractionalDelay (float uncompensated) noexcept
+{
+    // As juce::dsp::Oversampling makes its latency whole: a fractional delay added, which its
+    // Thiran delay line turns into a whole delay and an allpass.
     auto fractionalDelay = 1.0f - (uncompensated - std::floor (uncompensated));
 
     if (fractionalDelay == 1.0f)
         fractionalDelay = 0.0f;
-    else if (fractionalDelay < 0.618f)
+    else if (fractionalDelay < shortestFractionalDelay)
         fractionalDelay += 1.0f;
 
     latency = uncompensated + fractionalDelay;
@@ -92,7 +101,7 @@ void HalfBandOversampler::prepare (int numStages, size_t maximumBlockSize)
     auto whole = static_cast<int> (std::floor (fractionalDelay));
     auto fraction = fractionalDelay - static_cast<float> (whole);
 
-    if (fraction < 0.618f && whole >= 1)
+    if (fraction < shortestFractionalDelay && whole >= 1)
     {
         fraction++;
         whole--;
@@ -100,8 +109,6 @@ void HalfBandOversampler::prepare (int numStages, size_t maximumBlockSize)
 
     allpassCoefficient = (1.0f - fraction) / (1.0f + fraction);
     historyFrames = static_cast<size_t> (whole) + 1;
-    hostFrames.assign (2 * (historyFrames + maximumBlockSize), 0.0f);
-    reset();
 }
 
 void HalfBandOversampler::reset() noexcept

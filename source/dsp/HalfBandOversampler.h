@@ -16,9 +16,11 @@
 class HalfBandOversampler
 {
 public:
-    // The design of every stage, up and down.
+    // The design of every stage, up and down, and the allpass sections it gives each of a stage's
+    // two polyphase paths (SignalChainTest fails at once should a JUCE version give others).
     static constexpr float transitionWidth = 0.005f;
     static constexpr float stopbandDb = -90.0f;
+    static constexpr size_t sectionsPerPath = 6;
 
     // Builds numStages stages (none gives a factor of 1) for blocks of up to maximumBlockSize
     // frames, and clears every state.
@@ -32,15 +34,12 @@ public:
     float getLatencyInSamples() const noexcept { return latency; }
 
     // Up-samples the block's one or two channels and returns its frames at the oversampled rate,
-    // left and right interleaved, getOversamplingFactor() times as many as the block has, for the caller to
-    // change in place before processDown. Null before the first preparation.
+    // left and right interleaved, getOversamplingFactor() times as many as the block has, for the
+    // caller to change in place before processDown. Null before the first preparation.
     float* processUp (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     // Down-samples the frames that processUp returned into the block.
     void processDown (juce::dsp::AudioBlock<float>& block) noexcept;
-
-    // The sections of each polyphase path in every stage, which the design above gives.
-    static constexpr size_t sectionsPerPath = 6;
 
 private:
     using Float4 = Lanes::Float4;
@@ -59,6 +58,7 @@ private:
         std::vector<float> frames;
     };
 
+    void prepareFractionalDelay (float uncompensatedLatency) noexcept;
     void upsample (Stage& stage, const float* input, size_t numFrames) noexcept;
     void downsample (Stage& stage, float* output, size_t numFrames) noexcept;
     void delayInto (juce::dsp::AudioBlock<float>& block) noexcept;

@@ -2,10 +2,11 @@
 
 namespace
 {
-    // Kept out of line: inlined, the loop would hold the stage's constants in registers that every
-    // call of the arctangent clobbers, and save and restore them around each sample.
+    // Samples per pass; runs much shorter than this the compiler unrolls whole, spilling registers.
     constexpr size_t runLength = 256;
 
+    // Kept out of line: inlined, the loop would hold the stage's constants in registers that every
+    // call of the arctangent clobbers, and save and restore them around each sample.
     [[gnu::noinline]] void takeArctangents (float* values, size_t numValues) noexcept
     {
         for (size_t i = 0; i < numValues; ++i)

@@ -49,7 +49,8 @@ public:
     // processSample does it.
     void process (float* samples, size_t numSamples) const noexcept;
 
-    // The same on every stride-th sample only, such as one channel of interleaved frames.
+    // The same on numSamples samples that lie stride apart, such as one channel of interleaved
+    // frames.
     void process (float* samples, size_t numSamples, size_t stride) const noexcept;
 
     float getInputGain() const noexcept { return inputGain; }
