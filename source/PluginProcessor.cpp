@@ -39,32 +39,37 @@ VelorinaAudioProcessor::~VelorinaAudioProcessor() = default;
 //==============================================================================
 void VelorinaAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == ParameterIDs::saturation)
-        controls.saturationAmount.store (static_cast<double> (newValue), relaxed);
-
-    if (parameterID == ParameterIDs::intensity)
-        controls.intensityPercent.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::output)
-        controls.outputDb.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::input)
-        inputDb.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::gainCompensation)
-        gainCompensationOn.store (newValue != 0.0f, relaxed);
-
-    if (parameterID == ParameterIDs::color)
-        colorAmount.store (newValue, relaxed);
-
     if (parameterID == ParameterIDs::oversampling)
         oversamplingSwitch.restart (newValue);
+    else
+        setControl (parameterID, newValue);
+}
+
+void VelorinaAudioProcessor::setControl (const juce::String& parameterID, double value)
+{
+    if (parameterID == ParameterIDs::saturation)
+        controls.saturationAmount.store (value, relaxed);
+
+    if (parameterID == ParameterIDs::intensity)
+        controls.intensityPercent.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::output)
+        controls.outputDb.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::input)
+        inputDb.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::gainCompensation)
+        gainCompensationOn.store (value != 0.0, relaxed);
+
+    if (parameterID == ParameterIDs::color)
+        colorAmount.store (static_cast<float> (value), relaxed);
 }
 
 void VelorinaAudioProcessor::adoptControlParameterValues()
 {
     for (auto* id : ParameterIDs::controls)
-        parameterChanged (id, parameters.getRawParameterValue (id)->load (relaxed));
+        setControl (id, parameters.getRawParameterValue (id)->load (relaxed));
 }
 
 void VelorinaAudioProcessor::timerCallback()

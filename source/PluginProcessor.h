@@ -54,6 +54,11 @@ public:
     void timerCallback() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // Writes a control's value into the member that the audio path reads: the parameter listener's
+    // and the editor's one way in, safe from any thread. The oversampling choice is no control of
+    // this kind: its changes restart the switch sequence.
+    void setControl (const juce::String& parameterID, double value);
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // The level meters' current values in dBFS as of the end of the last block, safe to read from
