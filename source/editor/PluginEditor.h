@@ -6,6 +6,7 @@
 #include "PanelScene.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
+#include "ScaledPanel.h"
 #include "Velorina_Knob.h"
 #include "WindowShape.h"
 
@@ -137,6 +138,9 @@ private:
     void setUpOversamplingBox();
     void restoreFromProcessorSnapshot();
     void attachControlsToParameters();
+
+    // The panel at the window's current size.
+    ScaledPanel scaledPanel() const noexcept;
 
     // Stores the placement into its entry, converts it to window pixels by the scaling rule and
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
