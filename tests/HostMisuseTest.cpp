@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
     processor.prepareToPlay (48000.0, hostBlockSize);
     setParameter (processor, ParameterIDs::intensity, 100.0f);
     auto editor = openEditor (processor);
+    EditorInternals internals (*editor);
     ASSERT_NE (editor, nullptr);
 
     std::atomic<bool> stopPreparing { false };
@@ -179,7 +181,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
             ++editorTicks;
 
             sizesValid = sizesValid && hasAValidSize (*editor);
-            tubeLevelsFinite = tubeLevelsFinite && std::isfinite (editor->tubeLevelLeft) && std::isfinite (editor->tubeLevelRight);
+            tubeLevelsFinite = tubeLevelsFinite && std::isfinite (internals.tubeLevelLeft) && std::isfinite (internals.tubeLevelRight);
         }
 
         stopPreparing.store (true);
@@ -233,6 +235,7 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
 
         auto editor = openEditor (processor);
         ASSERT_NE (editor, nullptr);
+        EditorInternals internals (*editor);
 
         for (int tick = 0; tick < ticksPerOpening; ++tick)
         {
@@ -242,13 +245,13 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
         }
 
         deliverPendingMessages();
-        EXPECT_NEAR (editor->inputKnob.getValue(), input, 1.0e-4);
-        EXPECT_NEAR (editor->saturationKnob.getValue(), drive, 1.0e-4);
-        EXPECT_NEAR (editor->intensityKnob.getValue(), intensity, 1.0e-4);
-        EXPECT_NEAR (editor->outputKnob.getValue(), output, 1.0e-4);
-        EXPECT_NEAR (editor->colorKnob.getValue(), colour, 1.0e-4);
-        EXPECT_EQ (editor->autoGainButton.getToggleState(), autoGain);
-        EXPECT_EQ (editor->oversamplingBox.getSelectedId(), choice);
+        EXPECT_NEAR (internals.inputKnob.getValue(), input, 1.0e-4);
+        EXPECT_NEAR (internals.saturationKnob.getValue(), drive, 1.0e-4);
+        EXPECT_NEAR (internals.intensityKnob.getValue(), intensity, 1.0e-4);
+        EXPECT_NEAR (internals.outputKnob.getValue(), output, 1.0e-4);
+        EXPECT_NEAR (internals.colorKnob.getValue(), colour, 1.0e-4);
+        EXPECT_EQ (internals.autoGainButton.getToggleState(), autoGain);
+        EXPECT_EQ (internals.oversamplingBox.getSelectedId(), choice);
 
         // And the audio path runs with them, not with the snapshot of an older block.
         EXPECT_NEAR (processor.inputDb.load(), input, 1.0e-4);

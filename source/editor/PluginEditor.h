@@ -68,13 +68,10 @@ public:
     // tube) for a level that is not a number.
     static int tubeFrameIndex (float level) noexcept;
 
-    // The five star buttons in member order.
+    // The five star buttons in member order; the renderer's screenshots switch them.
     std::array<juce::ImageButton*, 5> starButtons() noexcept;
 
-    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
-    // its placement entry), the windows it is seen through and its frame.
-    PanelScene::Tubes tubeLayers();
-
+private:
     //==============================================================================
     VelorinaAudioProcessor& audioProcessor;
 
@@ -113,7 +110,7 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numKnobs> knobAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
 
-private:
+    //==============================================================================
     // One row per knob: the parameter it shows, its tooltip and where it sits. Set-up, attachment,
     // value changes and layout all walk these rows.
     struct Knob
@@ -139,6 +136,10 @@ private:
     void restoreFromProcessorSnapshot();
     void attachControlsToParameters();
 
+    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
+    // its placement entry), the windows it is seen through and its frame.
+    PanelScene::Tubes tubeLayers();
+
     // The panel at the window's current size.
     ScaledPanel scaledPanel() const noexcept;
 
@@ -159,6 +160,9 @@ private:
     // What the last tick left on the panel, so that the next one repaints only what it changes.
     std::array<int, PanelScene::numTubes> tickedTubeFrames { 0, 0 };
     bool tickedQuoteShown = false;
+
+    // The tests' one way in to the parts above.
+    friend struct EditorInternals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessorEditor)
 };
