@@ -1,9 +1,9 @@
-#include "ProcessorTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
