@@ -449,7 +449,8 @@ int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
 
 void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Painting asks for no painting: whatever it shows is set where it changes, not here.
+    // Each paint hands the selector's choice to the processor (0 when nothing is selected). It asks
+    // for no painting: whatever it shows is set where it changes, not here.
     store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
