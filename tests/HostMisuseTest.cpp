@@ -3,6 +3,7 @@
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
+#include "support/HostAudioThread.h"
 #include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,58 +34,6 @@ namespace
     {
         return editor.getWidth() >= 300 && editor.getWidth() <= 900 && editor.getHeight() >= 524 && editor.getHeight() <= 1573;
     }
-
-    // Plays the host's audio thread until told to stop: noise in blocks of varying size, each under
-    // the callback lock as every wrapper holds it. Allocates nothing while it runs.
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (VelorinaAudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
-
-        ~AudioThread()
-        {
-            stop.store (true);
-            thread.join();
-        }
-
-        int blocks() const noexcept { return blockCount.load(); }
-        bool allFinite() const noexcept { return finite.load(); }
-
-    private:
-        void run()
-        {
-            juce::Random random (5);
-            juce::AudioBuffer<float> buffer (2, hostBlockSize);
-            juce::MidiBuffer midi;
-
-            while (! stop.load())
-            {
-                const auto length = 1 + random.nextInt (hostBlockSize);
-                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < length; ++i)
-                        block.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
-                {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    processor.processBlock (block, midi);
-                }
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < length; ++i)
-                        if (! std::isfinite (block.getSample (channel, i)))
-                            finite.store (false);
-
-                blockCount.fetch_add (1);
-            }
-        }
-
-        VelorinaAudioProcessor& processor;
-        std::atomic<bool> stop { false }, finite { true };
-        std::atomic<int> blockCount { 0 };
-        std::thread thread;
-    };
 }
 
 TEST (HostMisuse, ProcessingAfterReleasingTheResourcesGivesTheOutputOfAnInstanceNeverReleased)
@@ -153,7 +102,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
     auto sizesValid = true, tubeLevelsFinite = true;
 
     {
-        AudioThread audio (processor);
+        HostAudioThread audio (processor, { 5, hostBlockSize });
         std::thread hostThread ([&] {
             juce::Random random (3);
 
@@ -210,7 +159,7 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
     ScopedTestTempDirectory temp;
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (48000.0, hostBlockSize);
-    AudioThread audio (processor);
+    HostAudioThread audio (processor, { 5, hostBlockSize });
     juce::Random random (8);
 
     const auto pick = [&random] (const auto& values) { return values[random.nextInt ((int) std::size (values))]; };
