@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ControlValues.h"
+#include "LockFreeHandover.h"
 #include "OversamplingSwitch.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/SignalChain.h"
@@ -84,7 +85,20 @@ private:
     //==============================================================================
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);
+    float adoptOversamplingChoiceParameter() noexcept;
+
+    // What the switch's rebuild replaces: built on the timer's thread while blocks go on, taken
+    // over by the audio thread at the start of its next block.
+    struct RebuiltParts
+    {
+        std::unique_ptr<SignalChain::Oversampler> oversampler;
+        LatencyDelay bypassDelay;
+    };
+
+    void rebuildForSwitch();
+    void takeRebuiltParts() noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept;
     SaturationSettings saturationSettingsOfThisBlock() const noexcept;
     void adoptControlParameterValues();
 
@@ -100,8 +114,12 @@ private:
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;
 
-    // A host's preparation and the switch's own may report a latency at the same time.
-    juce::CriticalSection latencyLock;
+    LockFreeHandover<RebuiltParts> rebuilds;
+    std::atomic<int> builtOversamplingFactor { 1 };
+
+    // Keeps a host's preparation and the switch's rebuild (on Linux on the framework's timer
+    // thread) apart, their latency reports included. The audio thread never takes it.
+    juce::CriticalSection preparationLock;
 
     // What the last prepareToPlay sized the chain for; 0 samples until the first one.
     int preparedBlockSize = 0;
