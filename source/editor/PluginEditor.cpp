@@ -138,8 +138,8 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     setUpStarButtons();
 
-    oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        audioProcessor.parameters, ParameterIDs::oversampling, oversamplingBox);
+    oversamplingBinding = std::make_unique<ParameterBindings::ComboBoxBinding> (
+        *audioProcessor.parameters.getParameter (ParameterIDs::oversampling), oversamplingBox);
 
     makeToggle (oversamplingButton, this);
     setFaces (oversamplingButton, offImage, 0.0f, juce::Colours::transparentWhite,
@@ -239,16 +239,14 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
     // The snapshot restored above is as old as the last block; the host may have changed or
     // restored parameters since. Binding the controls last makes the parameters win, so no stale
     // value is sent back to the host, and the processor's members follow the controls again.
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     auto& parameters = audioProcessor.parameters;
 
     const auto rows = knobs();
 
     for (size_t i = 0; i < rows.size(); ++i)
-        knobAttachments[i] = std::make_unique<SliderAttachment> (parameters, rows[i].parameterID, rows[i].slider);
+        knobBindings[i] = std::make_unique<ParameterBindings::SliderBinding> (*parameters.getParameter (rows[i].parameterID), rows[i].slider);
 
-    autoGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        parameters, ParameterIDs::gainCompensation, autoGainButton);
+    autoGainBinding = std::make_unique<ParameterBindings::ButtonBinding> (*parameters.getParameter (ParameterIDs::gainCompensation), autoGainButton);
 
     for (const auto& knob : rows)
         sliderValueChanged (&knob.slider);
@@ -350,8 +348,19 @@ void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)
                                                                                    : tooltipsOffDelayMs);
 }
 
+void VelorinaAudioProcessorEditor::followParameters()
+{
+    for (auto& binding : knobBindings)
+        binding->follow();
+
+    autoGainBinding->follow();
+    oversamplingBinding->follow();
+}
+
 void VelorinaAudioProcessorEditor::timerCallback()
 {
+    followParameters();
+
     if (infoButton.getToggleState())
     {
         infoButton.setAlpha (infoAlpha);

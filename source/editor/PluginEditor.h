@@ -4,6 +4,7 @@
 
 #include "PanelLayout.h"
 #include "PanelScene.h"
+#include "ParameterBindings.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
 #include "ScaledPanel.h"
@@ -14,7 +15,8 @@
 
 // The plug-in's window: a raster front panel with five filmstrip knobs, a clip LED, buttons and
 // the oversampling selector, laid out in the panel's 900 x 1573 design space and scaled to the
-// window. A 41 ms timer brings the processor's levels to the tubes and the LED.
+// window. A 41 ms timer brings the processor's levels to the tubes and the LED, and the parameters'
+// values, as the host changes them, to the controls.
 class VelorinaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Slider::Listener,
                                      public juce::Button::Listener,
@@ -105,10 +107,10 @@ private:
 
     juce::ComboBox oversamplingBox { "Combo" };
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
+    std::unique_ptr<ParameterBindings::ComboBoxBinding> oversamplingBinding;
     // In the order of knobs().
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numKnobs> knobAttachments;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+    std::array<std::unique_ptr<ParameterBindings::SliderBinding>, numKnobs> knobBindings;
+    std::unique_ptr<ParameterBindings::ButtonBinding> autoGainBinding;
 
     //==============================================================================
     // One row per knob: the parameter it shows, its tooltip and where it sits. Set-up, attachment,
@@ -135,6 +137,7 @@ private:
     void setUpOversamplingBox();
     void restoreFromProcessorSnapshot();
     void attachControlsToParameters();
+    void followParameters();
 
     // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
     // its placement entry), the windows it is seen through and its frame.
