@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -223,14 +224,15 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
-    auto& tooltips = editor.tooltipWindow;
+    EditorInternals internals (editor);
+    auto& tooltips = internals.tooltipWindow;
 
-    const auto knobCentre = editor.saturationKnob.getScreenBounds().getCentre();
+    const auto knobCentre = internals.saturationKnob.getScreenBounds().getCentre();
     juce::Desktop::setMousePosition (knobCentre);
     runMessageLoopFor (800);
     EXPECT_FALSE (tooltips.isVisible());
 
-    editor.infoButton.triggerClick();
+    internals.infoButton.triggerClick();
 
     // The pointer rests on the knob as a hand rests, a pixel to and fro: the display reports only
     // moves, and JUCE may hold one it has read until the next arrives.
@@ -241,8 +243,8 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
     }
 
     const auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-    EXPECT_TRUE (tooltips.isVisible()) << "the pointer is over " << (underPointer == &editor.saturationKnob ? "the knob" : "something else");
-    EXPECT_EQ (tooltips.getTipFor (editor.saturationKnob), "Sets the amount of saturation");
+    EXPECT_TRUE (tooltips.isVisible()) << "the pointer is over " << (underPointer == &internals.saturationKnob ? "the knob" : "something else");
+    EXPECT_EQ (tooltips.getTipFor (internals.saturationKnob), "Sets the amount of saturation");
 
     closeWindow (processor, window);
 }
@@ -272,6 +274,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
+    EditorInternals internals (editor);
     editor.stopTimer();   // ticks are driven by hand
     const WindowPixels screen;
     int step = 0;
@@ -302,12 +305,12 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
         tickAndCompare ("input falling");
     }
 
-    editor.infoButton.setToggleState (true, juce::sendNotification);
+    internals.infoButton.setToggleState (true, juce::sendNotification);
 
     for (int pulse = 0; pulse < 5; ++pulse)
         tickAndCompare ("information pulse");
 
-    editor.infoButton.setToggleState (false, juce::sendNotification);
+    internals.infoButton.setToggleState (false, juce::sendNotification);
     tickAndCompare ("information off");
 
     for (auto* star : editor.starButtons())
@@ -316,10 +319,10 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
         tickAndCompare ("star " + star->getTooltip() + " on");
     }
 
-    editor.mirelButton.setToggleState (false, juce::sendNotification);
+    internals.mirelButton.setToggleState (false, juce::sendNotification);
     tickAndCompare ("a star off again");
 
-    editor.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
+    internals.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
     tickAndCompare ("eight times chosen");
 
     for (auto size : { juce::Point<int> { 900, 1572 }, juce::Point<int> { 300, 524 }, juce::Point<int> { 600, 1048 } })
