@@ -115,6 +115,9 @@ velorina_test_package(tests desktop-file-utils PROGRAM desktop-file-validate)
 velorina_test_package(tests groff-base PROGRAM groff)
 velorina_test_package(tests dpkg-dev PROGRAM dpkg-shlibdeps)
 velorina_test_package(tests lintian PROGRAM lintian)
+# The layout check's test, in a scratch repository of its own.
+velorina_test_package(tests clang-format PROGRAM clang-format)
+velorina_test_package(tests git PROGRAM git)
 
 velorina_test_package(benchmarks libbenchmark-dev CMAKE_PACKAGE benchmark)
 # The oversampling switch's benchmark runs in a JACK client.
