@@ -21,13 +21,13 @@ namespace
     constexpr int switchMilliseconds = 200;
 
     // What the host shows as a parameter's ID: VST3 hosts see a number derived from the ID,
-    // LV2 hosts the parameter's URI under the plug-in's.
+    // JUCE's LV2 host the symbol of the parameter's control port, which is the ID.
     juce::String hostParameterId (Format format, const juce::String& id)
     {
         if (format == Format::vst3)
             return juce::String (static_cast<int> (static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu));
 
-        return juce::String ("des:") + VELORINA_LV2_URI + ":" + id;
+        return "sym:" + id;
     }
 
     juce::String hostParameterId (juce::AudioProcessorParameter& parameter)
@@ -164,7 +164,9 @@ protected:
 
     // Prepares as a host does when playback starts, lets the plug-in's own switch sequence run
     // on the message loop, and hands it one silent block so every host has delivered the
-    // parameters and learnt the latency.
+    // parameters and learnt the latency. The tests set parameters only after it, as a host sets
+    // them while playing: JUCE's LV2 host rebuilds the plug-in in prepareToPlay and then takes the
+    // control ports' values back from the rebuilt one, so a value set before it never arrives.
     void startPlaying (int channels = 2)
     {
         plugin->setPlayConfigDetails (channels, channels, sampleRate, blockSize);
@@ -252,6 +254,15 @@ TEST_P (PluginHosting, ShowsEveryParameterWithItsIdRangeAndDefault)
             continue;
         }
 
+        // An LV2 host shows the oversampling choice as its four words, never a value between them.
+        if (GetParam() == Format::lv2 && juce::String (expected.id) == ParameterIDs::oversampling)
+        {
+            EXPECT_EQ (found->getNumSteps(), 4);
+            EXPECT_EQ (found->getAllValueStrings(), juce::StringArray ({ "Off", "X4", "X8", "X16" }));
+            EXPECT_EQ (found->getText (found->getDefaultValue(), 64), "Off");
+            continue;
+        }
+
         EXPECT_FLOAT_EQ (found->getText (0.0f, 64).getFloatValue(), expected.minimum);
         EXPECT_FLOAT_EQ (found->getText (1.0f, 64).getFloatValue(), expected.maximum);
         EXPECT_NEAR (found->getDefaultValue(), normalised (expected, expected.defaultValue), 1.0e-6f);
@@ -275,6 +286,8 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
     juce::StringArray command { VELORINA_RENDER_BINARY, inputFile.getFullPathName(), outputFile.getFullPathName(),
                                 "--block", juce::String (blockSize) };
 
+    startPlaying();
+
     for (auto& setting : renderSetting)
     {
         command.add (setting.flag);
@@ -282,14 +295,14 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
         set (setting.id, setting.value);
     }
 
+    processSilence();
+
     juce::ChildProcess renderer;
     ASSERT_TRUE (renderer.start (command));
     const auto rendererOutput = renderer.readAllProcessOutput();
     ASSERT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
     const auto reference = readWav (outputFile);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
-
-    startPlaying();
     ASSERT_EQ (plugin->getLatencySamples(), 0);
     const auto hosted = LoadedPlugin::render (*plugin, input, blockSize);
 
@@ -324,11 +337,11 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
     for (auto choice : { 1.0f, 4.0f })
     {
         SCOPED_TRACE (choice);
+        startPlaying();
         set (ParameterIDs::oversampling, choice);
         set (ParameterIDs::saturation, 8.0f);
         set (ParameterIDs::intensity, 100.0f);
         const auto latency = choice > 1.0f ? DelayMeasurement::referenceOversamplerLatency (sixteenTimesStages, blockSize) : 0;
-        startPlaying();
         LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == latency; });
         ASSERT_EQ (plugin->getLatencySamples(), latency);
 
@@ -347,12 +360,13 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
 
 TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
 {
+    startPlaying();
     set (ParameterIDs::oversampling, 3.0f);
 
     for (auto& setting : renderSetting)
         set (setting.id, setting.value);
 
-    startPlaying();
+    processSilence();
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);

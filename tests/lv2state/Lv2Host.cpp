@@ -57,7 +57,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Host::Lv2Host (const std::string& bundlePath, double rate, int maximumBlock)
+    Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double rate, int maximumBlock)
         : sampleRate (rate), maximumBlockSize (maximumBlock), world (lilv_world_new()), blockLengthOption (maximumBlock)
     {
         // lilv wants the bundle's URI with a trailing slash.
@@ -65,10 +65,8 @@ namespace lv2state
         const Node bundle (lilv_new_file_uri (world, nullptr, folder.c_str()));
         lilv_world_load_bundle (world, bundle.node);
 
-        const auto* plugins = lilv_world_get_all_plugins (world);
-
-        if (lilv_plugins_size (plugins) == 1)
-            plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
+        const Node uri (lilv_new_uri (world, pluginUri.c_str()));
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.node);
 
         options = {
             { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), urids.map (LV2_ATOM__Int), &blockLengthOption },
@@ -199,6 +197,29 @@ namespace lv2state
             return reported->second;
 
         return host.defaultValueOf (parameterUri).value_or (0.0f);
+    }
+
+    bool Lv2Instance::setControl (const std::string& symbol, float value)
+    {
+        for (auto& port : controlInputs)
+        {
+            if (port.symbol == symbol)
+            {
+                port.value = value;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    std::optional<float> Lv2Instance::controlValue (const std::string& symbol) const
+    {
+        for (auto& port : controlInputs)
+            if (port.symbol == symbol)
+                return port.value;
+
+        return std::nullopt;
     }
 
     void Lv2Instance::writePendingParameters()
