@@ -1,6 +1,7 @@
 #include "LoadedPlugin.h"
 #include "support/DelayMeasurement.h"
 #include "support/ExpectedParameters.h"
+#include "support/RenderSetting.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -118,24 +119,6 @@ namespace
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
         return buffer;
     }
-
-    struct Setting
-    {
-        const char* id;
-        const char* flag;
-        const char* flagValue;
-        float value;
-    };
-
-    // A setting away from every default, so that each control takes part in the render.
-    const Setting renderSetting[] {
-        { ParameterIDs::input, "--input", "3", 3.0f },
-        { ParameterIDs::saturation, "--saturation", "6", 6.0f },
-        { ParameterIDs::intensity, "--intensity", "80", 80.0f },
-        { ParameterIDs::output, "--output", "-2", -2.0f },
-        { ParameterIDs::color, "--color", "2", 2.0f },
-        { ParameterIDs::gainCompensation, "--auto-gain", "on", 1.0f },
-    };
 }
 
 class PluginHosting : public ::testing::TestWithParam<Format>
@@ -288,7 +271,7 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
 
     startPlaying();
 
-    for (auto& setting : renderSetting)
+    for (auto& setting : RenderSetting::controls)
     {
         command.add (setting.flag);
         command.add (setting.flagValue);
@@ -363,7 +346,7 @@ TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
     startPlaying();
     set (ParameterIDs::oversampling, 3.0f);
 
-    for (auto& setting : renderSetting)
+    for (auto& setting : RenderSetting::controls)
         set (setting.id, setting.value);
 
     processSilence();
