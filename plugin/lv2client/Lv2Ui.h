@@ -2,11 +2,10 @@
 
 #include "Lv2Instance.h"
 #include "PluginMessageLoop.h"
+#include "UiPortWriter.h"
 
 #include <lv2/ui/ui.h>
 
-#include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -15,14 +14,11 @@
 // the editor reads the processor's levels and follows its parameters, so a host's change of a port
 // moves a knob once run() has taken it.
 //
-// The port plug-in's host owns the ports, so what the editor changes must reach the host through
-// the UI's write function: on each idle, any parameter whose value differs from what its port was
-// last seen to hold (a knob turned, a state restored) is written to its port, between touch calls
-// for a knob's gesture. Changes that came from the port itself are never written back. The property
-// plug-in reports its changes to the host from run(), as patch:Set.
+// The port plug-in's host owns the ports, so what the editor changes reaches the host through the
+// UI's write function (UiPortWriter.h). The property plug-in reports its changes to the host from
+// run(), as patch:Set.
 class Lv2Ui : private juce::Component,
-              private juce::ComponentListener,
-              private juce::AudioProcessorParameter::Listener
+              private juce::ComponentListener
 {
 public:
     struct HostFeatures
@@ -45,31 +41,18 @@ public:
     void resizeFromHost (int width, int height);
 
 private:
-    void forwardEditorChanges();
     void askHostForSize();
 
     void resized() override;
     void paint (juce::Graphics&) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-
-    enum GestureEvents : int
-    {
-        gestureBegan = 1,
-        gestureEnded = 2
-    };
 
     PluginMessageLoop::DrivenByHost messageLoop;
     Lv2Instance& instance;
-    LV2UI_Write_Function writeFunction;
-    LV2UI_Controller controller;
     HostFeatures host;
+    std::unique_ptr<UiPortWriter> portWriter;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool resizingForHost = false;
-
-    std::array<std::atomic<int>, ControlPorts::numControls> pendingGestures {};
-    std::array<float, ControlPorts::numControls> writtenValues {};
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Ui)
 };

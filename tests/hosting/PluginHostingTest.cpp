@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 using LoadedPlugin::Format;
@@ -374,6 +375,41 @@ TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
         EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-6f);
         EXPECT_NE (restored->getValue(), restored->getDefaultValue());
     }
+}
+
+// As a validator does in any order of its tests: values set and saved, others set, the state
+// restored, and the values read back straight away. JUCE's LV2 host reads back what its control
+// ports hold.
+TEST_P (PluginHosting, RestoringAStateOverOtherValuesGivesTheSavedOnesBack)
+{
+    startPlaying();
+    juce::Random random (18);
+    const auto randomise = [&] {
+        std::map<juce::String, float> values;
+
+        for (auto& expected : expectedParameters)
+        {
+            const auto steps = juce::roundToInt ((expected.maximum - expected.minimum) / expected.step);
+            const auto value = expected.minimum + expected.step * (float) random.nextInt (steps + 1);
+            const auto onAChoice = juce::String (expected.id) == ParameterIDs::oversampling ? std::round (value) : value;
+            set (expected.id, onAChoice);
+            values[expected.id] = parameter (expected.id).getValue();
+        }
+
+        processSilence();
+        return values;
+    };
+
+    const auto saved = randomise();
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto other = randomise();
+    ASSERT_NE (saved, other);
+
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (auto& expected : expectedParameters)
+        EXPECT_NEAR (parameter (expected.id).getValue(), saved.at (expected.id), 1.0e-6f) << expected.id;
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, PluginHosting, ::testing::Values (Format::vst3, Format::lv2),

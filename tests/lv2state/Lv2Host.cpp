@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lv2state
 {
@@ -57,7 +58,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double rate, int maximumBlock)
+    Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double rate, int maximumBlock, Features features)
         : sampleRate (rate), maximumBlockSize (maximumBlock), world (lilv_world_new()), blockLengthOption (maximumBlock)
     {
         // lilv wants the bundle's URI with a trailing slash.
@@ -78,6 +79,9 @@ namespace lv2state
         optionsFeature = { LV2_OPTIONS__options, options.data() };
         boundedBlockLengthFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
         featureList = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockLengthFeature, nullptr };
+
+        if (features == Features::none)
+            featureList = { nullptr };
     }
 
     Lv2Host::~Lv2Host()
@@ -119,7 +123,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Instance::Lv2Instance (Lv2Host& hostToUse)
+    Lv2Instance::Lv2Instance (Lv2Host& hostToUse, Buffers buffers)
         : host (hostToUse),
           eventsIn (eventBufferBytes / sizeof (std::uint64_t)),
           eventsOut (eventBufferBytes / sizeof (std::uint64_t))
@@ -148,9 +152,13 @@ namespace lv2state
 
             if (lilv_port_is_a (plugin, port, audioClass.node))
             {
-                audioBuffers.emplace_back (static_cast<size_t> (host.maximumBlockSize));
-                (isInput ? inputBuffers : outputBuffers).push_back (&audioBuffers.back());
-                lilv_instance_connect_port (instance, index, audioBuffers.back().data());
+                // The ports list every input before the outputs.
+                if (isInput || buffers == Buffers::separate)
+                    audioBuffers.emplace_back (static_cast<size_t> (host.maximumBlockSize));
+
+                auto& buffer = isInput || buffers == Buffers::separate ? audioBuffers.back() : *inputBuffers[outputBuffers.size()];
+                (isInput ? inputBuffers : outputBuffers).push_back (&buffer);
+                lilv_instance_connect_port (instance, index, buffer.data());
             }
             else if (lilv_port_is_a (plugin, port, atomClass.node))
             {
@@ -222,6 +230,12 @@ namespace lv2state
         return std::nullopt;
     }
 
+    void Lv2Instance::requestParameters()
+    {
+        reportedParameters.clear();
+        parametersRequested = true;
+    }
+
     void Lv2Instance::writePendingParameters()
     {
         auto& urids = host.getUrids();
@@ -241,6 +255,14 @@ namespace lv2state
             lv2_atom_forge_urid (&forge, urids.map (uri.c_str()));
             lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
             lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+
+        if (std::exchange (parametersRequested, false))
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
             lv2_atom_forge_pop (&forge, &object);
         }
 

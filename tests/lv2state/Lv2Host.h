@@ -45,7 +45,16 @@ namespace lv2state
     class Lv2Host
     {
     public:
-        Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, int maximumBlockSize);
+        // A plain host offers no feature at all and announces no block length; it may still run
+        // blocks of the given length.
+        enum class Features
+        {
+            offered,
+            none
+        };
+
+        Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, int maximumBlockSize,
+                 Features features = Features::offered);
         ~Lv2Host();
 
         Lv2Host (const Lv2Host&) = delete;
@@ -83,7 +92,14 @@ namespace lv2state
     class Lv2Instance
     {
     public:
-        explicit Lv2Instance (Lv2Host& host);
+        // In place, each output port shares its buffer with the input port of its channel.
+        enum class Buffers
+        {
+            separate,
+            inPlace
+        };
+
+        explicit Lv2Instance (Lv2Host& host, Buffers buffers = Buffers::separate);
         ~Lv2Instance();
 
         Lv2Instance (const Lv2Instance&) = delete;
@@ -101,6 +117,10 @@ namespace lv2state
 
         // What the host knows of a parameter: its default until the plug-in reports a value.
         float parameterValue (const std::string& parameterUri) const;
+
+        // Forgets what the plug-in reported and asks it, with the next run, for every value.
+        void requestParameters();
+        size_t numReportedParameters() const noexcept { return reportedParameters.size(); }
 
         // Runs the input through in blocks of at most the host's maximum length.
         Signal render (const Signal& input);
@@ -138,6 +158,7 @@ namespace lv2state
         std::deque<float> controlOutputs;
 
         std::vector<std::pair<std::string, float>> pendingParameters;
+        bool parametersRequested = false;
         std::map<std::string, float> reportedParameters;
     };
 }

@@ -145,9 +145,18 @@ namespace
 
             report.check (pair.restored->restoreState (path), what + ": lilv restores the stored state");
 
-            // The plug-in tells its host the restored values in its next run.
+            // The plug-in tells its host the restored values in its next run, and again when asked.
             pair.restored->render (silentBlock());
             checkRestoredValues (host, *pair.restored, setting, report, what);
+
+            if (! hasPorts (host))
+            {
+                pair.restored->requestParameters();
+                pair.restored->render (silentBlock());
+                report.check (pair.restored->numReportedParameters() == setting.values.size(), what + ": patch:Get is answered with every value");
+                checkRestoredValues (host, *pair.restored, setting, report, what + " asked again");
+            }
+
             setByHost (host, *pair.reference, setting, report, what + " set by the host");
             pairs.push_back (std::move (pair));
         }
@@ -180,6 +189,37 @@ namespace
         }
 
         std::filesystem::remove_all (scratch);
+    }
+
+    // A host that offers no feature, announces no block length and hands the same buffers for the
+    // inputs and the outputs, in one run longer than any slice the plug-in prepares for: it hears
+    // what a host with every feature hears in blocks of 512.
+    void checkPlainHost (const std::string& bundle, CheckReport& report)
+    {
+        constexpr int repeats = 5;
+        const auto signal = GoldenStates::makeTestSignal();
+        Signal input (signal.size());
+
+        for (size_t channel = 0; channel < signal.size(); ++channel)
+            for (int repeat = 0; repeat < repeats; ++repeat)
+                input[channel].insert (input[channel].end(), signal[channel].begin(), signal[channel].end());
+
+        Lv2Host plain (bundle, VELORINA_LV2_URI, GoldenStates::sampleRate, (int) input[0].size(), Lv2Host::Features::none);
+        Lv2Host offering (bundle, VELORINA_LV2_URI, GoldenStates::sampleRate, GoldenStates::blockSize);
+        Lv2Instance inPlace (plain, Lv2Instance::Buffers::inPlace), reference (offering);
+
+        if (! report.check (inPlace.isValid(), "the port plug-in instantiates in a host that offers no feature"))
+            return;
+
+        const auto& setting = GoldenStates::settings[2];
+        setByHost (plain, inPlace, setting, report, "plain host");
+        setByHost (offering, reference, setting, report, "host with every feature");
+        std::this_thread::sleep_for (std::chrono::milliseconds (GoldenStates::switchSettleMilliseconds));
+
+        const auto output = inPlace.render (input);
+        const auto expected = reference.render (input);
+        report.check (output == expected, "a run of " + std::to_string (input[0].size()) + " samples in place, with no block length announced, renders as blocks of 512 do",
+                      describe ("difference ", GoldenStates::relativeDifferenceDb (output, expected), " dB"));
     }
 
     // Who owns a value once a state is restored into the port plug-in (ParameterPorts.h): each case
@@ -301,7 +341,10 @@ int main (int argc, char** argv)
         checkGoldenStates (host, folder, report);
 
         if (hasPorts (host))
+        {
             checkWhoOwnsTheValues (host, folder, report);
+            checkPlainHost (bundle, report);
+        }
     }
 
     std::cout << report.getNumChecks() << " checks, " << report.getNumFailures() << " failed\n";
