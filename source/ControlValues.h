@@ -1,6 +1,10 @@
 #pragma once
 
+#include "state/ParameterIDs.h"
+
 #include <atomic>
+#include <optional>
+#include <string_view>
 
 // The control values that a newly opened editor takes back from the processor. The processor holds
 // them twice: as the controls stand (the parameter listener and the editor's knobs write them) and
@@ -20,5 +24,22 @@ struct ControlValues
         intensityPercent.store (other.intensityPercent.load (relaxed), relaxed);
         outputDb.store (other.outputDb.load (relaxed), relaxed);
         oversamplingChoice.store (other.oversamplingChoice.load (relaxed), relaxed);
+    }
+
+    // The value held for the control with this parameter ID; none for the controls not held here.
+    std::optional<double> valueOf (std::string_view parameterID) const noexcept
+    {
+        constexpr auto relaxed = std::memory_order_relaxed;
+
+        if (parameterID == ParameterIDs::saturation)
+            return saturationAmount.load (relaxed);
+
+        if (parameterID == ParameterIDs::intensity)
+            return intensityPercent.load (relaxed);
+
+        if (parameterID == ParameterIDs::output)
+            return outputDb.load (relaxed);
+
+        return std::nullopt;
     }
 };

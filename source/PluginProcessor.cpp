@@ -5,6 +5,8 @@
 #include "state/ParameterIDs.h"
 #include "state/ParameterState.h"
 
+#include <optional>
+
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -37,38 +39,45 @@ VelorinaAudioProcessor::~VelorinaAudioProcessor() = default;
 //==============================================================================
 void VelorinaAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == ParameterIDs::saturation)
-        controls.saturationAmount.store (static_cast<double> (newValue), relaxed);
-
-    if (parameterID == ParameterIDs::intensity)
-        controls.intensityPercent.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::output)
-        controls.outputDb.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::input)
-        inputDb.store (newValue, relaxed);
-
-    if (parameterID == ParameterIDs::gainCompensation)
-        gainCompensationOn.store (newValue != 0.0f, relaxed);
-
-    if (parameterID == ParameterIDs::color)
-        colorAmount.store (newValue, relaxed);
-
     if (parameterID == ParameterIDs::oversampling)
         oversamplingSwitch.restart (newValue);
+    else
+        setControl (parameterID, newValue);
+}
+
+void VelorinaAudioProcessor::setControl (const juce::String& parameterID, double value)
+{
+    if (parameterID == ParameterIDs::saturation)
+        controls.saturationAmount.store (value, relaxed);
+
+    if (parameterID == ParameterIDs::intensity)
+        controls.intensityPercent.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::output)
+        controls.outputDb.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::input)
+        inputDb.store (static_cast<float> (value), relaxed);
+
+    if (parameterID == ParameterIDs::gainCompensation)
+        gainCompensationOn.store (value != 0.0, relaxed);
+
+    if (parameterID == ParameterIDs::color)
+        colorAmount.store (static_cast<float> (value), relaxed);
 }
 
 void VelorinaAudioProcessor::adoptControlParameterValues()
 {
     for (auto* id : ParameterIDs::controls)
-        parameterChanged (id, parameters.getRawParameterValue (id)->load (relaxed));
+        setControl (id, parameters.getRawParameterValue (id)->load (relaxed));
 }
 
 void VelorinaAudioProcessor::timerCallback()
 {
+    rebuilds.freeReturned();
+
     if (oversamplingSwitch.tick())
-        prepareToPlay (currentSampleRate.load (relaxed), currentBlockSize.load (relaxed));
+        rebuildForSwitch();
 }
 
 bool VelorinaAudioProcessor::isOversamplingSwitchPending() const noexcept
@@ -78,25 +87,23 @@ bool VelorinaAudioProcessor::isOversamplingSwitchPending() const noexcept
 
 int VelorinaAudioProcessor::getOversamplingFactor() const noexcept
 {
-    return static_cast<int> (chain.getOversamplingFactor());
+    return builtOversamplingFactor.load (relaxed);
 }
 
 //==============================================================================
 void VelorinaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    int latency = 0;
-
-    {
-        // Every plug-in wrapper holds this lock around each block, so no block runs while the
-        // filters, the meters and the oversampler are rebuilt; it also keeps a host's preparation
-        // apart from the switch's own, which on Linux runs on the framework's timer thread.
-        const juce::ScopedLock blockLock (getCallbackLock());
-        latency = prepareChain (sampleRate, samplesPerBlock);
-    }
+    // Every plug-in wrapper holds the block lock around each block, so no block runs while the
+    // filters, the meters and the oversampler are rebuilt in place. An offer of the switch's, built
+    // for the settings before, must not replace them afterwards.
+    std::optional<juce::ScopedLock> blockLock (std::in_place, getCallbackLock());
+    const juce::ScopedLock preparing (preparationLock);
+    rebuilds.withdraw();
+    const auto latency = prepareChain (sampleRate, samplesPerBlock);
 
     // Told only once the block lock is free: a host may answer a latency change at once by stopping
     // its audio thread, which would be waiting for that lock.
-    const juce::ScopedLock latencyReportLock (latencyLock);
+    blockLock.reset();
     setLatencySamples (latency);
 }
 
@@ -115,8 +122,8 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
     inputLevels.prepare (sampleRate);
     outputLevels.prepare (sampleRate);
 
-    controls.oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
-    chain.prepare (spec, controls.oversamplingChoice.load (relaxed));
+    chain.prepare (spec, adoptOversamplingChoiceParameter());
+    builtOversamplingFactor.store (static_cast<int> (chain.getOversamplingFactor()), relaxed);
 
     const auto latency = static_cast<int> (chain.getLatencyInSamples());
     bypassDelay.prepare (numChannels, latency);
@@ -126,16 +133,61 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
     return latency;
 }
 
+float VelorinaAudioProcessor::adoptOversamplingChoiceParameter() noexcept
+{
+    controls.oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
+    return controls.oversamplingChoice.load (relaxed);
+}
+
+void VelorinaAudioProcessor::rebuildForSwitch()
+{
+    // Everything the host's last preparation built that a new oversampling choice changes is built
+    // anew here, while blocks go on with the parts in use: the audio thread takes the new ones at
+    // the start of its next block and never waits for this.
+    const juce::ScopedLock preparing (preparationLock);
+
+    // As a preparation does: the next tick comes one interval after the rebuild.
+    startTimer (switchTimerIntervalMs);
+
+    auto parts = std::make_unique<RebuiltParts>();
+    parts->oversampler = SignalChain::makeOversampler (adoptOversamplingChoiceParameter(), static_cast<size_t> (preparedBlockSize));
+    const auto latency = static_cast<int> (parts->oversampler->getLatencyInSamples());
+    parts->bypassDelay.prepare (preparedChannels, latency);
+    builtOversamplingFactor.store (static_cast<int> (parts->oversampler->getOversamplingFactor()), relaxed);
+    rebuilds.offer (std::move (parts));
+
+    // The levels fall to their floor at the rebuild, as at a preparation; the next block's meters
+    // start from there.
+    inputLevels.publishFloor();
+    outputLevels.publishFloor();
+    setLatencySamples (latency);
+}
+
+void VelorinaAudioProcessor::takeRebuiltParts() noexcept
+{
+    rebuilds.receive ([this] (RebuiltParts& parts) {
+        chain.exchangeOversampler (parts.oversampler);
+        bypassDelay.swap (parts.bypassDelay);
+
+        const auto sampleRate = currentSampleRate.load (relaxed);
+        inputLevels.prepare (sampleRate);
+        outputLevels.prepare (sampleRate);
+    });
+}
+
 void VelorinaAudioProcessor::releaseResources() {}
 
 //==============================================================================
 void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    makeInputPlayable (buffer);
+
     // Without a preparation there are no filter states or oversampler buffers to run with.
     if (preparedBlockSize == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
+    takeRebuiltParts();
     bypassDelay.push (buffer);
 
     // Some hosts send blocks longer than they announced: those run as slices of the prepared size,
@@ -166,8 +218,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto stereo = numInputs >= 2 && numOutputs >= 2;
 
-    const auto inputIsFinite = FiniteSamples::allFinite (buffer, numInputs, startSample, numSamples);
-    inputLevels.takeReadings (buffer, startSample, numSamples, stereo, inputIsFinite, settings.inputDb);
+    inputLevels.takeReadings (buffer, startSample, numSamples, stereo, settings.inputDb);
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, startSample, numSamples);
@@ -178,15 +229,22 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
     chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
 
-    const auto outputIsFinite = FiniteSamples::allFinite (buffer, numChannels, startSample, numSamples);
-    outputLevels.takeReadings (buffer, startSample, numSamples, stereo, outputIsFinite, 0.0f);
+    // Played input cannot grow into a sample that is not finite; should a chain ever make one, it is
+    // silenced and the states are cleared, so that it neither leaves the plug-in nor stays in them.
+    if (FiniteSamples::makePlayable (buffer, numChannels, startSample, numSamples))
+        chain.reset();
+
+    outputLevels.takeReadings (buffer, startSample, numSamples, stereo, 0.0f);
     inputLevels.publish();
     outputLevels.publish();
+}
 
-    // A NaN or an infinity, handed in or grown in the chain, would stay in the filter and
-    // oversampler states for ever; cleared, the next finite block plays normally again.
-    if (! (inputIsFinite && outputIsFinite))
-        chain.reset();
+void VelorinaAudioProcessor::makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // A NaN or an infinity handed over by the host enters as silence, sample by sample and channel
+    // by channel, before anything (the chain, the meters, the bypass delay) sees it.
+    const auto numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    FiniteSamples::makePlayable (buffer, numInputs, 0, buffer.getNumSamples());
 }
 
 SaturationSettings VelorinaAudioProcessor::saturationSettingsOfThisBlock() const noexcept
@@ -208,6 +266,9 @@ float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return outp
 
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    makeInputPlayable (buffer);
+    takeRebuiltParts();
+
     for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ControlValues.h"
+#include "LockFreeHandover.h"
 #include "OversamplingSwitch.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/SignalChain.h"
@@ -53,6 +54,11 @@ public:
     void timerCallback() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // Writes a control's value into the member that the audio path reads: the parameter listener's
+    // and the editor's one way in, safe from any thread. The oversampling choice is no control of
+    // this kind: its changes restart the switch sequence.
+    void setControl (const juce::String& parameterID, double value);
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // The level meters' current values in dBFS as of the end of the last block, safe to read from
@@ -81,7 +87,20 @@ private:
     //==============================================================================
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);
+    float adoptOversamplingChoiceParameter() noexcept;
+
+    // What the switch's rebuild replaces: built on the timer's thread while blocks go on, taken
+    // over by the audio thread at the start of its next block.
+    struct RebuiltParts
+    {
+        std::unique_ptr<SignalChain::Oversampler> oversampler;
+        LatencyDelay bypassDelay;
+    };
+
+    void rebuildForSwitch();
+    void takeRebuiltParts() noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept;
     SaturationSettings saturationSettingsOfThisBlock() const noexcept;
     void adoptControlParameterValues();
 
@@ -97,8 +116,12 @@ private:
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;
 
-    // A host's preparation and the switch's own may report a latency at the same time.
-    juce::CriticalSection latencyLock;
+    LockFreeHandover<RebuiltParts> rebuilds;
+    std::atomic<int> builtOversamplingFactor { 1 };
+
+    // Keeps a host's preparation and the switch's rebuild (on Linux on the framework's timer
+    // thread) apart, their latency reports included. The audio thread never takes it.
+    juce::CriticalSection preparationLock;
 
     // What the last prepareToPlay sized the chain for; 0 samples until the first one.
     int preparedBlockSize = 0;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 
 using namespace ProcessorTestSupport;
@@ -250,36 +249,40 @@ TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
     EXPECT_FALSE (switchPending (processor));
 }
 
-TEST (OversamplingSwitch, TheRebuildWaitsForABlockInProgressAndTellsTheHostOutsideTheLock)
+TEST (OversamplingSwitch, TheRebuildNeverWaitsForABlockInProgressAndTheNextBlockTakesItsParts)
 {
     VelorinaAudioProcessor processor;
+    setParameter (processor, ParameterIDs::intensity, 0.0f);
     prepareWithChoice (processor, sampleRate, blockSize, 1.0f);
-    juce::Array<bool> lockWasFreeWhenTold;
-
-    // A host may answer a latency change at once by stopping its audio thread, which may be
-    // waiting for the lock: the change must reach the host with the lock free.
-    HostSession session (processor, [&] (int) {
-        auto attempt = std::async (std::launch::async, [&] {
-            const auto entered = processor.getCallbackLock().tryEnter();
-
-            if (entered)
-                processor.getCallbackLock().exit();
-
-            return entered;
-        });
-
-        lockWasFreeWhenTold.add (attempt.get());
-    });
+    juce::Array<int> toldLatencies;
+    HostSession session (processor, [&] (int latency) { toldLatencies.add (latency); });
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
     tick (processor, rebuildTick - 1);
 
-    // The audio thread is inside a block when the rebuild comes due: the rebuild must wait for it.
-    EXPECT_TRUE (waitsForABlockInProgress (processor, [&] { tick (processor, 1); }));
+    // The audio thread is inside a block when the rebuild comes due: the rebuild, and the host's
+    // hearing of the new latency, go on without waiting for the block (nor the block for them).
+    EXPECT_FALSE (waitsForABlockInProgress (processor, [&] { tick (processor, 1); }));
+    EXPECT_EQ (toldLatencies, juce::Array<int> { oversamplerLatency (4.0f) });
 
-    ASSERT_EQ (lockWasFreeWhenTold.size(), 1);
-    EXPECT_TRUE (lockWasFreeWhenTold[0]);
-    EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (4.0f));
+    // The blocks after it run through the rebuilt parts: delayed as the host was told once the
+    // oversampler is back in the path, and as much when bypassed.
+    tick (processor, returnTick - rebuildTick);
+    const auto input = makeSine (2, 3 * blockSize, sampleRate, 300.0, 0.25f);
+
+    for (auto bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "processed");
+        auto output = input;
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+            session.process (block, bypassed);
+        }
+
+        EXPECT_EQ (DelayMeasurement::bestFittingDelay (input, output, 2 * blockSize, 3 * blockSize, 300), oversamplerLatency (4.0f));
+    }
 }
 
 TEST (OversamplingSwitch, AHostsPreparationWaitsForABlockInProgress)

@@ -26,7 +26,7 @@ namespace ProcessorTestSupport
     inline bool oversamplerInPath (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isOversamplerInPath(); }
     inline bool switchPending (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).isPending(); }
     inline int switchTick (const VelorinaAudioProcessor& p) { return ProcessorInternals::oversamplingSwitch (p).getTickCount(); }
-    inline size_t oversamplingFactor (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getOversamplingFactor(); }
+    inline size_t oversamplingFactor (const VelorinaAudioProcessor& p) { return static_cast<size_t> (p.getOversamplingFactor()); }
     inline float chainLatency (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getLatencyInSamples(); }
     inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
     inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }

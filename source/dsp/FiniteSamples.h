@@ -4,39 +4,49 @@
 
 #include <cmath>
 
-// Checks for samples that are not finite (NaN or infinite), which a host or an upstream plug-in can
-// hand over and which would otherwise stay in the filter states for ever.
+// Samples no audio carries, which a host, a damaged file or a faulty plug-in upstream can hand over:
+// NaN, infinities and finite magnitudes so large that the chain's gains and filters would grow them
+// into infinities. Left in, one of them spreads through the filter and oversampler states to every
+// later sample.
 namespace FiniteSamples
 {
-    // x - x is 0 for every finite x and NaN otherwise, so the sum stays 0 only if all are finite.
-    inline bool allFinite (const float* samples, int numSamples) noexcept
+    // 2^64, about +385 dBFS: far beyond any audio, and far enough below the largest float that no
+    // gain, filter or oversampler of the chain can grow it past that.
+    inline constexpr float largestMagnitude = 18446744073709551616.0f;
+
+    // Whether every sample is finite and within the largest magnitude. It only reads, and without a
+    // branch, so that it costs next to nothing on the blocks that pass (nearly all of them).
+    inline bool allPlayable (const float* samples, int numSamples) noexcept
     {
-        auto sum = 0.0f;
+        auto outside = 0;
 
         for (int i = 0; i < numSamples; ++i)
-            sum += samples[i] - samples[i];
+            outside |= static_cast<int> (! (std::abs (samples[i]) <= largestMagnitude));
 
-        return sum == 0.0f;
+        return outside == 0;
     }
 
-    inline bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
+    // NaN and infinities become silence; finite magnitudes beyond the largest are held at it.
+    inline void makePlayable (float* samples, int numSamples) noexcept
     {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-largestMagnitude, largestMagnitude, samples[i]) : 0.0f;
+    }
+
+    // Mends the given channels' samples where needed, channel by channel; true when any had to be.
+    inline bool makePlayable (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
+    {
+        auto mended = false;
+
         for (int channel = 0; channel < numChannels; ++channel)
-            if (! allFinite (buffer.getReadPointer (channel, startSample), numSamples))
-                return false;
+        {
+            if (allPlayable (buffer.getReadPointer (channel, startSample), numSamples))
+                continue;
 
-        return true;
-    }
+            makePlayable (buffer.getWritePointer (channel, startSample), numSamples);
+            mended = true;
+        }
 
-    // The largest magnitude among the finite samples; 0 when there are none.
-    inline float finitePeak (const float* samples, int numSamples) noexcept
-    {
-        auto peak = 0.0f;
-
-        for (int i = 0; i < numSamples; ++i)
-            if (std::isfinite (samples[i]))
-                peak = juce::jmax (peak, std::abs (samples[i]));
-
-        return peak;
+        return mended;
     }
 }

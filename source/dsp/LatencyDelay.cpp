@@ -8,6 +8,14 @@ void LatencyDelay::prepare (int numChannels, int delayInSamples)
     writePosition = 0;
 }
 
+void LatencyDelay::swap (LatencyDelay& other) noexcept
+{
+    // AudioBuffer's moves hand over its storage without allocating.
+    std::swap (line, other.line);
+    std::swap (delay, other.delay);
+    std::swap (writePosition, other.writePosition);
+}
+
 template <typename Sample, typename Visit>
 void LatencyDelay::visitSlots (Sample* const* channels, int numChannels, int numSamples, Visit&& visit) noexcept
 {

@@ -19,6 +19,9 @@ public:
 
     int getDelayInSamples() const noexcept { return delay; }
 
+    // Exchanges everything with the other delay; allocates and frees nothing.
+    void swap (LatencyDelay& other) noexcept;
+
 private:
     // Calls visit (sample, stored) for every sample of every channel with the ring-buffer slot
     // that sample goes into, then advances the ring.

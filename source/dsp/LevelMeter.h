@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FiniteSamples.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Peak meters in dBFS with an instant rise and a linear fall (a juce::LinearSmoothedValue holding
@@ -18,18 +16,15 @@ namespace LevelMeter
         meter.setCurrentAndTargetValue (floorDb);
     }
 
-    // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence. Samples
-    // that are not finite do not count: they carry no level, and a meter holding one could not
-    // fall back from it. The caller tells whether the samples are all finite, as it checks anyway.
-    inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples,
-                              bool samplesAreFinite) noexcept
+    // The peak of one channel's samples in dBFS; a buffer marked as clear reads as silence. The
+    // samples must be finite (the processor silences any that are not before the readings): a meter
+    // holding an infinity or a NaN could never fall back from it.
+    inline float peakLevelDb (const juce::AudioBuffer<float>& buffer, int channel, int startSample, int numSamples) noexcept
     {
         if (numSamples <= 0 || buffer.hasBeenCleared())
             return floorDb;
 
-        const auto peak = samplesAreFinite ? buffer.getMagnitude (channel, startSample, numSamples)
-                                           : FiniteSamples::finitePeak (buffer.getReadPointer (channel, startSample), numSamples);
-        return juce::Decibels::gainToDecibels (peak, floorDb);
+        return juce::Decibels::gainToDecibels (buffer.getMagnitude (channel, startSample, numSamples), floorDb);
     }
 
     // A louder reading is shown at once; a quieter one starts a fall of the full ramp length from

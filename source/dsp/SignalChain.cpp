@@ -4,6 +4,8 @@
 
 namespace
 {
+    // Stereo at most; a mono layout leaves the second channel unused.
+    constexpr size_t oversamplerChannels = 2;
     constexpr float oversamplingTransitionWidth = 0.005f;
     constexpr float oversamplingStopbandDb = -90.0f;
 
@@ -34,7 +36,7 @@ namespace
 SignalChain::SignalChain()
     : preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true),
+      oversampling (std::make_unique<Oversampler> (oversamplerChannels)),
       sampleRate (neutralShelfSampleRate)
 {
 }
@@ -49,35 +51,42 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
         filter->reset();
     }
 
-    rebuildOversampler (oversamplingChoice, static_cast<int> (spec.maximumBlockSize));
+    oversampling = makeOversampler (oversamplingChoice, spec.maximumBlockSize);
 }
 
-void SignalChain::rebuildOversampler (float choice, int maximumBlockSize)
+std::unique_ptr<SignalChain::Oversampler> SignalChain::makeOversampler (float choice, size_t maximumBlockSize)
 {
-    oversampling.clearOversamplingStages();
-
+    // A new oversampler holds one pass-through stage, which is what a choice without stages keeps.
+    auto oversampler = std::make_unique<Oversampler> (oversamplerChannels);
+    oversampler->setUsingIntegerLatency (true);
     const auto stages = oversamplingStagesFor (choice);
 
-    if (stages == 0)
-        oversampling.addDummyOversamplingStage();
+    if (stages > 0)
+        oversampler->clearOversamplingStages();
 
     for (int i = 0; i < stages; ++i)
-        oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+        oversampler->addOversamplingStage (Oversampler::filterHalfBandPolyphaseIIR,
                                            oversamplingTransitionWidth, oversamplingStopbandDb,
                                            oversamplingTransitionWidth, oversamplingStopbandDb);
 
-    oversampling.reset();
-    oversampling.initProcessing (static_cast<size_t> (maximumBlockSize));
+    oversampler->initProcessing (maximumBlockSize);
+    return oversampler;
+}
+
+void SignalChain::exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept
+{
+    oversampling.swap (other);
+    resetFilters();
 }
 
 float SignalChain::getLatencyInSamples() const noexcept
 {
-    return oversampling.getLatencyInSamples();
+    return oversampling->getLatencyInSamples();
 }
 
 size_t SignalChain::getOversamplingFactor() const noexcept
 {
-    return oversampling.getOversamplingFactor();
+    return oversampling->getOversamplingFactor();
 }
 
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
@@ -91,9 +100,9 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
     if (oversampled)
     {
-        auto upsampled = oversampling.processSamplesUp (block);
+        auto upsampled = oversampling->processSamplesUp (block);
         saturate (upsampled.getSubsetChannelBlock (0, juce::jmin (saturatedChannels, upsampled.getNumChannels())), stage);
-        oversampling.processSamplesDown (block);
+        oversampling->processSamplesDown (block);
     }
     else
     {
@@ -106,10 +115,14 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
 void SignalChain::reset() noexcept
 {
+    resetFilters();
+    oversampling->reset();
+}
+
+void SignalChain::resetFilters() noexcept
+{
     for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
         filter->reset();
-
-    oversampling.reset();
 }
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept

@@ -4,14 +4,18 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <memory>
+
 // The path of the samples through one block: the emphasis shelves, the saturation stage
 // (oversampled when asked), the de-emphasis shelves. Prepared on the message thread or the timer
-// thread while no block runs; processed on the audio thread.
+// thread while no block runs; processed on the audio thread. A new oversampler can be built while
+// blocks run and exchanged for the one in use between two blocks.
 class SignalChain
 {
 public:
     using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
                                                   juce::dsp::IIR::Coefficients<float>>;
+    using Oversampler = juce::dsp::Oversampling<float>;
 
     enum class Shelf
     {
@@ -27,6 +31,14 @@ public:
     // choice and clears every state.
     void prepare (const juce::dsp::ProcessSpec& spec, float oversamplingChoice);
 
+    // An oversampler for the choice, ready for blocks of up to the given size; it allocates, so it is
+    // never called on the audio thread.
+    static std::unique_ptr<Oversampler> makeOversampler (float oversamplingChoice, size_t maximumBlockSize);
+
+    // Puts the given oversampler in use and hands back the one it replaces, and clears the filter
+    // states as a preparation does; allocates and frees nothing.
+    void exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept;
+
     // The delay that the oversampler as last built adds, in samples at the host's rate (a whole
     // number: the oversampler is made with integer latency).
     float getLatencyInSamples() const noexcept;
@@ -37,17 +49,18 @@ public:
     void process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
                   float colour, bool oversampled) noexcept;
 
-    // Forgets every filter and oversampler state, as after a block that was not finite.
+    // Forgets every filter and oversampler state, as after a block that grew a sample that is not
+    // finite.
     void reset() noexcept;
 
     const Filter& getShelf (Shelf shelf) const noexcept;
 
 private:
     void updateFilterCoefficients (float colour) noexcept;
-    void rebuildOversampler (float choice, int maximumBlockSize);
+    void resetFilters() noexcept;
 
     Filter preLowShelf, preHighShelf, postLowShelf, postHighShelf;
-    juce::dsp::Oversampling<float> oversampling;
+    std::unique_ptr<Oversampler> oversampling;
     double sampleRate;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)

@@ -34,12 +34,20 @@ public:
 
     // Reads channel 0 into the left meter and, for a stereo block only, channel 1 into the right.
     void takeReadings (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                       bool stereo, bool samplesAreFinite, float offsetDb) noexcept
+                       bool stereo, float offsetDb) noexcept
     {
-        LevelMeter::takeReading (left, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples, samplesAreFinite) + offsetDb);
+        LevelMeter::takeReading (left, LevelMeter::peakLevelDb (buffer, 0, startSample, numSamples) + offsetDb);
 
         if (stereo)
-            LevelMeter::takeReading (right, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples, samplesAreFinite) + offsetDb);
+            LevelMeter::takeReading (right, LevelMeter::peakLevelDb (buffer, 1, startSample, numSamples) + offsetDb);
+    }
+
+    // From any thread: the levels read as the floor until the next block publishes its own, as
+    // after a preparation.
+    void publishFloor() noexcept
+    {
+        publishedLeft.store (LevelMeter::floorDb, std::memory_order_relaxed);
+        publishedRight.store (LevelMeter::floorDb, std::memory_order_relaxed);
     }
 
     void publish() noexcept

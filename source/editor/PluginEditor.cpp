@@ -161,13 +161,15 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
     addAndMakeVisible (autoGainButton);
     autoGainButton.setTooltip ("Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied");
 
-    for (auto* child : { &colorKnob, &inputKnob, &saturationKnob, &intensityKnob, &outputKnob, &clipLed })
-        addAndMakeVisible (child);
+    for (const auto& knob : knobs())
+        addAndMakeVisible (knob.slider);
+
+    addAndMakeVisible (clipLed);
 
     setUpStarButtons();
 
-    oversamplingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        audioProcessor.parameters, ParameterIDs::oversampling, oversamplingBox);
+    oversamplingBinding = std::make_unique<ParameterBindings::ComboBoxBinding> (
+        *audioProcessor.parameters.getParameter (ParameterIDs::oversampling), oversamplingBox);
 
     makeToggle (oversamplingButton, this);
     setFaces (oversamplingButton, offImage, 0.0f, juce::Colours::transparentWhite,
@@ -189,33 +191,32 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
 VelorinaAudioProcessorEditor::~VelorinaAudioProcessorEditor() = default;
 
+std::array<VelorinaAudioProcessorEditor::Knob, VelorinaAudioProcessorEditor::numKnobs> VelorinaAudioProcessorEditor::knobs() noexcept
+{
+    // clang-format off
+    return { {
+        { colorKnob,      ParameterIDs::color,      colorKnobEntry,      PanelLayout::colorKnob,      false,
+          "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { inputKnob,      ParameterIDs::input,      inputKnobEntry,      PanelLayout::inputKnob,      true, "Adjusts the input gain before saturation" },
+        { saturationKnob, ParameterIDs::saturation, saturationKnobEntry, PanelLayout::saturationKnob, true, "Sets the amount of saturation" },
+        { intensityKnob,  ParameterIDs::intensity,  intensityKnobEntry,  PanelLayout::intensityKnob,  true, "Sets dry/wet amount." },
+        { outputKnob,     ParameterIDs::output,     outputKnobEntry,     PanelLayout::outputKnob,     true, "Sets the out signals gain" },
+    } };
+    // clang-format on
+}
+
 void VelorinaAudioProcessorEditor::setUpKnobs()
 {
-    struct KnobSettings
-    {
-        juce::Slider& knob;
-        const char* parameterID;
-        const char* tooltip;
-    };
-
-    const KnobSettings knobs[] {
-        { inputKnob, ParameterIDs::input, "Adjusts the input gain before saturation" },
-        { saturationKnob, ParameterIDs::saturation, "Sets the amount of saturation" },
-        { intensityKnob, ParameterIDs::intensity, "Sets dry/wet amount." },
-        { outputKnob, ParameterIDs::output, "Sets the out signals gain" },
-        { colorKnob, ParameterIDs::color, "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
-    };
-
-    for (const auto& settings : knobs)
+    for (const auto& knob : knobs())
     {
         // A knob has its parameter's range from the start, not only once attached, so that the
         // snapshot restored before the attachments lands on the values the parameter allows. The
         // pop-ups show the parameters' own texts, units included, once the knobs are attached.
-        const auto range = audioProcessor.parameters.getParameterRange (settings.parameterID);
-        makeRotary (settings.knob, knobLookAndFeel, range.start, range.end, range.interval);
-        settings.knob.addListener (this);
-        settings.knob.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
-        settings.knob.setTooltip (settings.tooltip);
+        const auto range = audioProcessor.parameters.getParameterRange (knob.parameterID);
+        makeRotary (knob.slider, knobLookAndFeel, range.start, range.end, range.interval);
+        knob.slider.addListener (this);
+        knob.slider.setPopupDisplayEnabled (true, false, this, popupHoverTimeoutMs);
+        knob.slider.setTooltip (knob.tooltip);
     }
 }
 
@@ -258,9 +259,9 @@ void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
     const auto& snapshot = audioProcessor.lastBlockControls;
     audioProcessor.controls.copyFrom (snapshot);
 
-    saturationKnob.setValue (load (snapshot.saturationAmount), juce::sendNotificationAsync);
-    intensityKnob.setValue (load (snapshot.intensityPercent), juce::sendNotificationAsync);
-    outputKnob.setValue (load (snapshot.outputDb), juce::sendNotificationAsync);
+    for (const auto& knob : knobs())
+        if (const auto value = snapshot.valueOf (knob.parameterID))
+            knob.slider.setValue (*value, juce::sendNotificationAsync);
 }
 
 void VelorinaAudioProcessorEditor::attachControlsToParameters()
@@ -268,19 +269,17 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
     // The snapshot restored above is as old as the last block; the host may have changed or
     // restored parameters since. Binding the controls last makes the parameters win, so no stale
     // value is sent back to the host, and the processor's members follow the controls again.
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     auto& parameters = audioProcessor.parameters;
 
-    inputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::input, inputKnob);
-    saturationAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::saturation, saturationKnob);
-    intensityAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::intensity, intensityKnob);
-    outputAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::output, outputKnob);
-    colorAttachment = std::make_unique<SliderAttachment> (parameters, ParameterIDs::color, colorKnob);
-    autoGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        parameters, ParameterIDs::gainCompensation, autoGainButton);
+    const auto rows = knobs();
 
-    for (auto* knob : { &inputKnob, &saturationKnob, &intensityKnob, &outputKnob })
-        sliderValueChanged (knob);
+    for (size_t i = 0; i < rows.size(); ++i)
+        knobBindings[i] = std::make_unique<ParameterBindings::SliderBinding> (*parameters.getParameter (rows[i].parameterID), rows[i].slider);
+
+    autoGainBinding = std::make_unique<ParameterBindings::ButtonBinding> (*parameters.getParameter (ParameterIDs::gainCompensation), autoGainButton);
+
+    for (const auto& knob : rows)
+        sliderValueChanged (&knob.slider);
 
     if (auto* choice = parameters.getParameter (ParameterIDs::oversampling))
     {
@@ -310,6 +309,12 @@ juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry
     return area;
 }
 
+void VelorinaAudioProcessorEditor::placeChild (juce::Component& child, PlacementEntry entry, Placement placement)
+{
+    const auto bounds = place (entry, placement);
+    child.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
+}
+
 void VelorinaAudioProcessorEditor::resized()
 {
     WindowSizeFile::write (WindowSizeFile::location(), getWidth(), getHeight());
@@ -321,14 +326,13 @@ void VelorinaAudioProcessorEditor::resized()
         juce::Component& component;
     };
 
+    for (const auto& knob : knobs())
+        placeChild (knob.slider, knob.entry, knob.placement);
+
+    // The selector comes last: its unrounded bounds are the ones left in scaledX and the others.
     const Row rows[] {
-        { inputKnobEntry, PanelLayout::inputKnob, inputKnob },
-        { colorKnobEntry, PanelLayout::colorKnob, colorKnob },
         { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
         { autoGainButtonEntry, PanelLayout::autoGainButton, autoGainButton },
-        { saturationKnobEntry, PanelLayout::saturationKnob, saturationKnob },
-        { intensityKnobEntry, PanelLayout::intensityKnob, intensityKnob },
-        { outputKnobEntry, PanelLayout::outputKnob, outputKnob },
         { infoButtonEntry, PanelLayout::infoButton, infoButton },
         { logoButtonEntry, PanelLayout::logoButton, logoButton },
         { clipLedEntry, PanelLayout::clipLed, clipLed },
@@ -341,10 +345,7 @@ void VelorinaAudioProcessorEditor::resized()
     };
 
     for (const auto& row : rows)
-    {
-        const auto bounds = place (row.entry, row.placement);
-        row.component.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
-    }
+        placeChild (row.component, row.entry, row.placement);
 
     // When the editor changes its own size (its resize corner), JUCE's repaint is cut to the window's
     // former size, and the part newly uncovered would stay blank until something else repaints it.
@@ -354,19 +355,9 @@ void VelorinaAudioProcessorEditor::resized()
 //==============================================================================
 void VelorinaAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    auto& processor = audioProcessor;
-
-    if (slider == &intensityKnob)
-        store (processor.controls.intensityPercent, (float) intensityKnob.getValue());
-
-    if (slider == &saturationKnob)
-        store (processor.controls.saturationAmount, saturationKnob.getValue());
-
-    if (slider == &outputKnob)
-        store (processor.controls.outputDb, (float) outputKnob.getValue());
-
-    if (slider == &inputKnob)
-        store (processor.inputDb, (float) inputKnob.getValue());
+    for (const auto& knob : knobs())
+        if (slider == &knob.slider && knob.writesProcessor)
+            audioProcessor.setControl (knob.parameterID, knob.slider.getValue());
 }
 
 void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -382,8 +373,19 @@ void VelorinaAudioProcessorEditor::buttonClicked (juce::Button* button)
                                                                                    : tooltipsOffDelayMs);
 }
 
+void VelorinaAudioProcessorEditor::followParameters()
+{
+    for (auto& binding : knobBindings)
+        binding->follow();
+
+    autoGainBinding->follow();
+    oversamplingBinding->follow();
+}
+
 void VelorinaAudioProcessorEditor::timerCallback()
 {
+    followParameters();
+
     if (infoButton.getToggleState())
     {
         infoButton.setAlpha (infoAlpha);

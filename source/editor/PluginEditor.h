@@ -4,6 +4,7 @@
 
 #include "PanelLayout.h"
 #include "PanelScene.h"
+#include "ParameterBindings.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
 #include "Velorina_Knob.h"
@@ -13,7 +14,8 @@
 
 // The plug-in's window: a raster front panel with five filmstrip knobs, a clip LED, buttons and
 // the oversampling selector, laid out in the panel's 900 x 1573 design space and scaled to the
-// window. A 41 ms timer brings the processor's levels to the tubes and the LED.
+// window. A 41 ms timer brings the processor's levels to the tubes and the LED, and the parameters'
+// values, as the host changes them, to the controls.
 class VelorinaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Slider::Listener,
                                      public juce::Button::Listener,
@@ -60,6 +62,7 @@ public:
     };
 
     static constexpr int numPlacements = 24;
+    static constexpr int numKnobs = 5;
     static constexpr int numTubeFrames = PanelScene::numTubeFrames;
 
     // The tube frame for a tube level: 0 below 1, then one frame per unit up to the last; -1 (no
@@ -106,22 +109,42 @@ public:
 
     juce::ComboBox oversamplingBox { "Combo" };
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment, saturationAttachment,
-        intensityAttachment, outputAttachment,
-        colorAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+    std::unique_ptr<ParameterBindings::ComboBoxBinding> oversamplingBinding;
+    // In the order of knobs().
+    std::array<std::unique_ptr<ParameterBindings::SliderBinding>, numKnobs> knobBindings;
+    std::unique_ptr<ParameterBindings::ButtonBinding> autoGainBinding;
 
 private:
+    // One row per knob: the parameter it shows, its tooltip and where it sits. Set-up, attachment,
+    // value changes and layout all walk these rows.
+    struct Knob
+    {
+        juce::Slider& slider;
+        const char* parameterID;
+        PlacementEntry entry;
+        Placement placement;
+
+        // Whether a turn writes the control into the processor at once, ahead of the parameter's
+        // listener; the colour reaches the processor through its parameter alone.
+        bool writesProcessor;
+
+        const char* tooltip;
+    };
+
+    // In the order the knobs are stacked on the panel, the lowest first.
+    std::array<Knob, numKnobs> knobs() noexcept;
+
     void setUpKnobs();
     void setUpStarButtons();
     void setUpOversamplingBox();
     void restoreFromProcessorSnapshot();
     void attachControlsToParameters();
+    void followParameters();
 
     // Stores the placement into its entry, converts it to window pixels by the scaling rule and
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
     juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
+    void placeChild (juce::Component& child, PlacementEntry entry, Placement placement);
 
     void showOversamplingChoice();
     void showOversamplingFace();

@@ -1,7 +1,9 @@
 #include "ProcessorTestSupport.h"
+#include "dsp/FiniteSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace ProcessorTestSupport;
@@ -10,111 +12,141 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
+    constexpr int numBlocks = 25;
+    constexpr int hostileBlock = 10;
 
-    struct HostileBlock
+    // The host bypasses these blocks, so that samples recorded for the bypass delay play out too.
+    constexpr int firstBypassedBlock = 14, lastBypassedBlock = 16;
+
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    // Which samples a host spoils, with what, and what the plug-in must make of them.
+    struct Spoiling
     {
         const char* name;
-        float value;
-        bool everySample;   // else a single sample in the middle of the block
+        std::function<bool (int channel, int frame)> spoils;
+        float value, playedAs;
     };
 
-    const HostileBlock hostileBlocks[] {
-        { "NaN block", std::numeric_limits<float>::quiet_NaN(), true },
-        { "+inf block", std::numeric_limits<float>::infinity(), true },
-        { "-inf block", -std::numeric_limits<float>::infinity(), true },
-        { "one NaN sample", std::numeric_limits<float>::quiet_NaN(), false },
-        { "one +inf sample", std::numeric_limits<float>::infinity(), false },
+    bool inHostileBlock (int frame) { return frame / blockSize == hostileBlock; }
+
+    const Spoiling spoilings[] {
+        { "a lone NaN on the left", [] (int channel, int frame) { return channel == 0 && frame == hostileBlock * blockSize + 123; }, nan, 0.0f },
+        { "a NaN every 100 frames", [] (int, int frame) { return frame % 100 == 37; }, nan, 0.0f },
+        { "+inf on the right", [] (int channel, int frame) { return channel == 1 && inHostileBlock (frame) && frame % 7 == 0; }, infinity, 0.0f },
+        { "-inf", [] (int, int frame) { return inHostileBlock (frame) && frame % 50 == 3; }, -infinity, 0.0f },
+        { "a whole NaN block", [] (int, int frame) { return inHostileBlock (frame); }, nan, 0.0f },
+        { "a whole block of denormals", [] (int, int frame) { return inHostileBlock (frame); }, 1.0e-40f, 0.0f },
+        { "a finite sample beyond any audio", [] (int channel, int frame) { return channel == 0 && frame == hostileBlock * blockSize + 5; },
+          3.0e38f, FiniteSamples::largestMagnitude },
     };
 
-    bool isFinite (const juce::AudioBuffer<float>& buffer)
+    juce::AudioBuffer<float> withSpoiledSamples (juce::AudioBuffer<float> signal, const Spoiling& spoiling, float value)
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
+        for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+            for (int frame = 0; frame < signal.getNumSamples(); ++frame)
+                if (spoiling.spoils (channel, frame))
+                    signal.setSample (channel, frame, value);
 
-        return true;
+        return signal;
     }
 
-    bool metersAreFinite (const VelorinaAudioProcessor& processor)
+    struct Meters
     {
-        return std::isfinite (processor.getInputLevelLeft()) && std::isfinite (processor.getInputLevelRight())
-            && std::isfinite (processor.getOutputLevelLeft()) && std::isfinite (processor.getOutputLevelRight());
+        float inputLeft, inputRight, outputLeft, outputRight;
+
+        explicit Meters (const VelorinaAudioProcessor& p)
+            : inputLeft (p.getInputLevelLeft()), inputRight (p.getInputLevelRight()),
+              outputLeft (p.getOutputLevelLeft()), outputRight (p.getOutputLevelRight())
+        {
+        }
+
+        bool operator== (const Meters& other) const
+        {
+            return inputLeft == other.inputLeft && inputRight == other.inputRight
+                && outputLeft == other.outputLeft && outputRight == other.outputRight;
+        }
+    };
+
+    // Plays the signal block by block as a host does, bypassing some blocks; the meters after each.
+    std::vector<Meters> play (VelorinaAudioProcessor& processor, juce::AudioBuffer<float>& signal)
+    {
+        std::vector<Meters> meters;
+        juce::MidiBuffer midi;
+
+        for (int index = 0; index < numBlocks; ++index)
+        {
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), index * blockSize, blockSize);
+
+            if (index >= firstBypassedBlock && index <= lastBypassedBlock)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+
+            meters.emplace_back (processor);
+        }
+
+        return meters;
     }
 
-    void configure (VelorinaAudioProcessor& processor, float oversamplingChoice)
+    ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& expected)
     {
-        setParameter (processor, ParameterIDs::saturation, 4.0f);
-        setParameter (processor, ParameterIDs::intensity, 80.0f);
-        prepareWithChoice (processor, sampleRate, blockSize, oversamplingChoice);
-    }
-
-    // One host block of the test signal starting at the given sample; the hostile block replaces it
-    // on every channel.
-    juce::AudioBuffer<float> signalBlock (const juce::AudioBuffer<float>& signal, int start, const HostileBlock* hostile)
-    {
-        juce::AudioBuffer<float> block (signal.getNumChannels(), blockSize);
-
-        for (int channel = 0; channel < block.getNumChannels(); ++channel)
-            block.copyFrom (channel, 0, signal, channel, start, blockSize);
-
-        if (hostile != nullptr)
-            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+            for (int frame = 0; frame < output.getNumSamples(); ++frame)
             {
-                if (hostile->everySample)
-                    juce::FloatVectorOperations::fill (block.getWritePointer (channel), hostile->value, blockSize);
-                else
-                    block.setSample (channel, blockSize / 2, hostile->value);
+                const auto sample = output.getSample (channel, frame);
+
+                if (! std::isfinite (sample))
+                    return ::testing::AssertionFailure() << "channel " << channel << ", frame " << frame << " is not finite";
+
+                if (sample != expected.getSample (channel, frame))
+                    return ::testing::AssertionFailure() << "channel " << channel << ", frame " << frame << ": " << sample
+                                                         << " where the mended input gives " << expected.getSample (channel, frame);
             }
 
-        return block;
+        return ::testing::AssertionSuccess();
     }
 }
 
-// A NaN or an infinity must not poison the filters or the oversampler for ever: the first finite
-// block after it is finite again, the meters stay readable, and two seconds later the plug-in plays
-// exactly as one that never saw the bad block.
-TEST (NonFiniteInput, TheChainRecoversWithinOneBlock)
+// Samples no audio carries play exactly as the input with them mended (silenced, or held at the
+// largest magnitude), sample by sample and channel by channel: nothing spreads from them to other
+// samples, channels, blocks, meters or the bypass delay.
+TEST (NonFiniteInput, PlaysAsTheInputWithThoseSamplesMended)
 {
-    const auto seconds = 3;
-    const auto signal = makeTestSignal (2, (int) sampleRate * seconds, sampleRate);
-    const auto hostileIndex = 10;
+    const auto signal = makeTestSignal (2, numBlocks * blockSize, sampleRate);
 
-    for (auto choice : { 1.0f, 2.0f, 4.0f })
-        for (const auto& hostile : hostileBlocks)
-        {
-            SCOPED_TRACE (juce::String (hostile.name) + ", oversampling choice " + juce::String (choice));
-            VelorinaAudioProcessor processor, reference;
-            configure (processor, choice);
-            configure (reference, choice);
-            juce::MidiBuffer midi;
-            float largestLateDifference = 0.0f;
-
-            for (int index = 0; index * blockSize + blockSize <= signal.getNumSamples(); ++index)
+    for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+        for (auto choice : { 1.0f, 2.0f, 3.0f, 4.0f })
+            for (const auto& spoiling : spoilings)
             {
-                auto block = signalBlock (signal, index * blockSize, index == hostileIndex ? &hostile : nullptr);
-                auto referenceBlock = signalBlock (signal, index * blockSize, nullptr);
-                processor.processBlock (block, midi);
-                reference.processBlock (referenceBlock, midi);
+                SCOPED_TRACE (juce::String (spoiling.name) + ", " + layout.getDescription() + ", oversampling choice " + juce::String (choice));
+                const auto numChannels = layout.size();
+                juce::AudioBuffer<float> input (numChannels, signal.getNumSamples());
 
-                ASSERT_TRUE (metersAreFinite (processor)) << "block " << index;
+                for (int channel = 0; channel < numChannels; ++channel)
+                    input.copyFrom (channel, 0, signal, channel, 0, signal.getNumSamples());
 
-                if (index > hostileIndex)
+                auto output = withSpoiledSamples (input, spoiling, spoiling.value);
+                auto expected = withSpoiledSamples (input, spoiling, spoiling.playedAs);
+
+                VelorinaAudioProcessor processor, reference;
+
+                for (auto* p : { &processor, &reference })
                 {
-                    ASSERT_TRUE (isFinite (block)) << "block " << index;
+                    ASSERT_TRUE (p->setBusesLayout ({ { layout }, { layout } }));
+                    setParameter (*p, ParameterIDs::saturation, 4.0f);
+                    setParameter (*p, ParameterIDs::intensity, 80.0f);
+                    setParameter (*p, ParameterIDs::input, 6.0f);
+                    prepareWithChoice (*p, sampleRate, blockSize, choice);
                 }
 
-                if (index * blockSize > 2 * (int) sampleRate)
-                    for (int channel = 0; channel < 2; ++channel)
-                        for (int i = 0; i < blockSize; ++i)
-                            largestLateDifference = juce::jmax (largestLateDifference,
-                                                                std::abs (block.getSample (channel, i) - referenceBlock.getSample (channel, i)));
-            }
+                const auto meters = play (processor, output);
+                const auto referenceMeters = play (reference, expected);
 
-            EXPECT_LT (largestLateDifference, 1.0e-5f);
-            EXPECT_NEAR (processor.getInputLevelLeft(), reference.getInputLevelLeft(), 0.5f);
-            EXPECT_NEAR (processor.getOutputLevelLeft(), reference.getOutputLevelLeft(), 0.5f);
-        }
+                EXPECT_TRUE (sameSamples (output, expected));
+                EXPECT_TRUE (meters == referenceMeters);
+            }
 }
 
 // Samples that are not finite carry no level: the meters read the block's finite samples only.
@@ -133,5 +165,5 @@ TEST (NonFiniteInput, MetersReadOnlyTheFiniteSamples)
 
     EXPECT_NEAR (processor.getInputLevelLeft(), juce::Decibels::gainToDecibels (0.5f) + 6.0f, 1.0e-4f);
     EXPECT_EQ (processor.getInputLevelRight(), -100.0f + 6.0f);
-    EXPECT_TRUE (metersAreFinite (processor));
+    EXPECT_TRUE (std::isfinite (processor.getOutputLevelLeft()) && std::isfinite (processor.getOutputLevelRight()));
 }
