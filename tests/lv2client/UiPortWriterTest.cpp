@@ -4,6 +4,8 @@
 
 #include "ProcessorTestSupport.h"
 
+#include "support/UiHostCall.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,26 +18,7 @@ namespace
 {
     using namespace ProcessorTestSupport;
 
-    struct HostCall
-    {
-        enum Kind
-        {
-            write,
-            grab,
-            release
-        } kind;
-
-        std::uint32_t port;
-        float value;
-
-        bool operator== (const HostCall& other) const { return kind == other.kind && port == other.port && value == other.value; }
-    };
-
-    std::ostream& operator<< (std::ostream& out, const HostCall& call)
-    {
-        const char* kinds[] { "write", "grab", "release" };
-        return out << kinds[call.kind] << " port " << call.port << " " << call.value;
-    }
+    using HostCall = UiHostCall;
 
     int controlOf (const char* id)
     {

@@ -106,6 +106,7 @@ namespace lv2state
         Lv2Instance& operator= (const Lv2Instance&) = delete;
 
         bool isValid() const noexcept { return instance != nullptr; }
+        LilvInstance* getInstance() const noexcept { return instance; }
 
         // Sent with the next run, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);
