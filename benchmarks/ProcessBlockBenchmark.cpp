@@ -1,14 +1,19 @@
 #include "PluginProcessor.h"
+#include "dsp/BiquadPair.h"
 #include "dsp/ColourFilters.h"
+#include "dsp/HalfBandOversampler.h"
 #include "state/ParameterIDs.h"
+#include "support/JuceChain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
-// What one 512-sample stereo block at 48 kHz costs the processor, next to the least any
-// implementation of this chain must spend: the same oversampler up and down, one arctangent of the
-// driven signal per oversampled sample and the four shelving filters. Arguments: the oversampling choice 1 to 4.
+// What one 512-sample stereo block at 48 kHz costs the processor, next to its floor: the chain's own
+// shelves and oversampler with one arctangent of the driven signal per oversampled sample as the
+// whole curve, which is what the processor would cost if the gain staging, the meters, the checks
+// and the bypass delay were free. The same floor built from JUCE's own filters and oversampler, as
+// release 1.0.4 ran them, shows what the chain's own parts save. Arguments: the oversampling choice 1 to 4.
 // A decaying tail (one loud block, then silence while the filter and oversampler states die away
 // through the range where floats turn denormal) is measured beside the steady input.
 namespace
@@ -116,60 +121,63 @@ static void BM_ProcessBlockDecayingTail (benchmark::State& state)
 
 static void BM_Floor (benchmark::State& state)
 {
-    const auto choice = static_cast<float> (state.range (0));
-    using Filter = SignalChain::Filter;
-    Filter preHigh, preLow, postHigh, postLow;
+    const auto stages = oversamplingStages (static_cast<float> (state.range (0)));
+    BiquadPair emphasis, deEmphasis;
     const auto corner = ColourFilters::cornerAtUnitColour;
-    *preHigh.state = ColourFilters::preHighShelf (sampleRate, corner);
-    *preLow.state = ColourFilters::preLowShelf (sampleRate, corner);
-    *postHigh.state = ColourFilters::postHighShelf (sampleRate, corner);
-    *postLow.state = ColourFilters::postLowShelf (sampleRate, corner);
+    const juce::dsp::IIR::Coefficients<float> preHigh (ColourFilters::preHighShelf (sampleRate, corner)), preLow (ColourFilters::preLowShelf (sampleRate, corner)),
+        postHigh (ColourFilters::postHighShelf (sampleRate, corner)), postLow (ColourFilters::postLowShelf (sampleRate, corner));
+    emphasis.setCoefficients (preHigh.getRawCoefficients(), preLow.getRawCoefficients());
+    deEmphasis.setCoefficients (postHigh.getRawCoefficients(), postLow.getRawCoefficients());
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
-    for (auto* filter : { &preHigh, &preLow, &postHigh, &postLow })
-        filter->prepare (spec);
-
-    juce::dsp::Oversampling<float> oversampling (numChannels, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    oversampling.clearOversamplingStages();
-    if (oversamplingStages (choice) == 0)
-        oversampling.addDummyOversamplingStage();
-    for (int i = 0; i < oversamplingStages (choice); ++i)
-        oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.005f, -90.0f, 0.005f, -90.0f);
-    oversampling.initProcessing (blockSize);
+    HalfBandOversampler oversampler;
+    oversampler.prepare (stages, blockSize);
 
     const auto input = makeInput();
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::ScopedNoDenormals noDenormals;
 
-    auto saturate = [] (juce::dsp::AudioBlock<float> block) {
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                samples[i] = std::atan (drive * samples[i]);
-        }
+    auto saturate = [] (float* samples, size_t numSamples) {
+        for (size_t i = 0; i < numSamples; ++i)
+            samples[i] = std::atan (drive * samples[i]);
     };
 
     for (auto _ : state)
     {
         copyInto (buffer, input);
         juce::dsp::AudioBlock<float> block (buffer);
-        const juce::dsp::ProcessContextReplacing<float> context (block);
-        preHigh.process (context);
-        preLow.process (context);
+        emphasis.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
 
-        if (choice > 1.0f)
+        if (stages > 0)
         {
-            saturate (oversampling.processSamplesUp (block));
-            oversampling.processSamplesDown (block);
+            saturate (oversampler.processUp (block), numChannels * blockSize * oversampler.getOversamplingFactor());
+            oversampler.processDown (block);
         }
         else
         {
-            saturate (block);
+            for (int channel = 0; channel < numChannels; ++channel)
+                saturate (buffer.getWritePointer (channel), blockSize);
         }
 
-        postHigh.process (context);
-        postLow.process (context);
+        deEmphasis.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setItemsProcessed (state);
+}
+
+static void BM_FloorWithJuceParts (benchmark::State& state)
+{
+    const auto stages = oversamplingStages (static_cast<float> (state.range (0)));
+    JuceChain chain (sampleRate, blockSize, numChannels, stages);
+
+    const auto input = makeInput();
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        copyInto (buffer, input);
+        chain.process (juce::dsp::AudioBlock<float> (buffer), 1.0f, stages > 0, [] (float x) { return std::atan (drive * x); });
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -179,3 +187,4 @@ static void BM_Floor (benchmark::State& state)
 BENCHMARK (BM_ProcessBlock)->DenseRange (1, 4);
 BENCHMARK (BM_ProcessBlockDecayingTail)->Arg (1)->Arg (4);
 BENCHMARK (BM_Floor)->DenseRange (1, 4);
+BENCHMARK (BM_FloorWithJuceParts)->DenseRange (1, 4);

@@ -30,26 +30,32 @@ TEST (Bypass, DelaysTheAudioByExactlyTheReportedLatency)
 
 TEST (Bypass, SwitchingBypassOnContinuesTheDelayedInputSeamlessly)
 {
-    VelorinaAudioProcessor processor;
-    prepareWithChoice (processor, 48000.0, 256, 2.0f);
-    const auto latency = processor.getLatencySamples();
-    ASSERT_GT (latency, 0);
-
-    const auto input = makeTestSignal (2, 256 * 8, 48000.0);
-    auto output = input;
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 8; ++block)
+    // Blocks shorter than the latency wrap around the delay's ring within one block or across two.
+    for (auto blockSize : { 256, 5, 1 })
     {
-        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 256, 256);
-        if (block < 4)
-            processor.processBlock (view, midi);
-        else
-            processor.processBlockBypassed (view, midi);
-    }
+        SCOPED_TRACE ("blocks of " + juce::String (blockSize));
+        VelorinaAudioProcessor processor;
+        prepareWithChoice (processor, 48000.0, blockSize, 2.0f);
+        const auto latency = processor.getLatencySamples();
+        ASSERT_GT (latency, blockSize == 256 ? 0 : blockSize);
 
-    for (int i = 4 * 256; i < input.getNumSamples(); ++i)
-        ASSERT_EQ (output.getSample (1, i), input.getSample (1, i - latency)) << "sample " << i;
+        const auto numBlocks = 2048 / blockSize;
+        const auto input = makeTestSignal (2, blockSize * numBlocks, 48000.0);
+        auto output = input;
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+            if (block < numBlocks / 2)
+                processor.processBlock (view, midi);
+            else
+                processor.processBlockBypassed (view, midi);
+        }
+
+        for (int i = numBlocks / 2 * blockSize; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (1, i), input.getSample (1, i - latency)) << "sample " << i;
+    }
 }
 
 TEST (Bypass, FollowsTheLatencyOfEachPreparation)

@@ -136,14 +136,14 @@ TEST (ExtremeSettings, TheColourFiltersStayStableWithTheirCornerInRangeAtEveryRa
             processInBlocks (processor, first, blockSize);
 
             for (auto* filter : allShelves (processor))
-                EXPECT_LT (largestPoleRadius (*filter->state), 1.0);
+                EXPECT_LT (largestPoleRadius (*filter), 1.0);
 
             // The emphasis pair reads -1.25 dB at its corner (an octave off would read -4.1 or
             // +1.6 dB). Single-precision shelves a 5000th of the rate up miss it by up to 0.17 dB.
             const auto corner = expectedCorner (colour, setting.sampleRate);
             const auto emphasisDb = [&] (double frequency) {
-                return juce::Decibels::gainToDecibels (shelf (processor, SignalChain::Shelf::preHigh).state->getMagnitudeForFrequency (frequency, setting.sampleRate)
-                                                       * shelf (processor, SignalChain::Shelf::preLow).state->getMagnitudeForFrequency (frequency, setting.sampleRate));
+                return juce::Decibels::gainToDecibels (shelf (processor, SignalChain::Shelf::preHigh).getMagnitudeForFrequency (frequency, setting.sampleRate)
+                                                       * shelf (processor, SignalChain::Shelf::preLow).getMagnitudeForFrequency (frequency, setting.sampleRate));
             };
             EXPECT_NEAR (emphasisDb (corner), -1.25, 0.2);
 

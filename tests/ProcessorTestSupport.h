@@ -31,13 +31,13 @@ namespace ProcessorTestSupport
     inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
     inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }
 
-    inline const SignalChain::Filter& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
+    inline const SignalChain::ShelfDesign& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
     {
         return ProcessorInternals::chain (p).getShelf (which);
     }
 
     // The four shelves in the order the samples pass them.
-    inline std::array<const SignalChain::Filter*, 4> allShelves (const VelorinaAudioProcessor& p)
+    inline std::array<const SignalChain::ShelfDesign*, 4> allShelves (const VelorinaAudioProcessor& p)
     {
         using Shelf = SignalChain::Shelf;
         return { &shelf (p, Shelf::preHigh), &shelf (p, Shelf::preLow), &shelf (p, Shelf::postHigh), &shelf (p, Shelf::postLow) };

@@ -1,6 +1,9 @@
 #include "ProcessorTestSupport.h"
+#include "support/JuceChain.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace ProcessorTestSupport;
 
@@ -122,6 +125,24 @@ namespace
         for (int i = 0; i < n; ++i)
             sum += samples[i] * static_cast<double> (samples[i]);
         return std::sqrt (sum / n);
+    }
+
+    SaturationSettings settingsOf (const VelorinaAudioProcessor& p)
+    {
+        SaturationSettings settings;
+        settings.drive = p.controls.saturationAmount.load();
+        settings.intensityPercent = p.controls.intensityPercent.load();
+        settings.outputDb = p.controls.outputDb.load();
+        settings.inputDb = p.inputDb.load();
+        settings.gainCompensationOn = p.gainCompensationOn.load();
+        return settings;
+    }
+
+    juce::uint32 bitsOf (float sample)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &sample, sizeof (bits));
+        return bits;
     }
 
     const Controls controlTable[] {
@@ -306,5 +327,99 @@ TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
         const auto alias = aliasAt21kHz (choice);
         EXPECT_LT (alias, previous / 10.0);
         previous = alias;
+    }
+}
+
+TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversampler)
+{
+    struct Case
+    {
+        double sampleRate;
+        int numChannels, preparedBlockSize, hostBlockSize;
+        float choice;
+        // Prepared at another rate first, or the oversampler of "off" still in the path after a
+        // change (the switch has not yet rebuilt it).
+        double earlierRate;
+        bool freshChange;
+    };
+
+    // clang-format off
+    const Case cases[] {
+        { 48000.0,  2, 512, 512,  1.0f, 0.0,     false },
+        { 44100.0,  1, 37,  37,   1.0f, 0.0,     false },
+        { 48000.0,  2, 1,   1,    2.0f, 0.0,     false },
+        { 96000.0,  2, 64,  100,  3.0f, 44100.0, false },
+        { 48000.0,  1, 512, 512,  4.0f, 0.0,     false },
+        { 44100.0,  2, 37,  37,   4.0f, 0.0,     false },
+        { 768000.0, 2, 333, 333,  2.0f, 0.0,     false },
+        { 1000.0,   1, 7,   7,    3.0f, 0.0,     false },
+        { 48000.0,  2, 512, 512,  4.0f, 0.0,     true },
+    };
+    // clang-format on
+
+    constexpr int numSamples = 3000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.numChannels) + " channels, blocks of "
+                      + juce::String (c.hostBlockSize) + " prepared for " + juce::String (c.preparedBlockSize) + ", choice " + juce::String (c.choice)
+                      + (c.freshChange ? ", fresh change" : ""));
+        VelorinaAudioProcessor processor;
+
+        if (c.numChannels == 1)
+        {
+            ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+        }
+
+        apply (processor, { 4.5f, 6.3f, 85.0f, -1.5f, true, 1.0f });
+
+        if (c.earlierRate > 0.0)
+        {
+            prepareWithChoice (processor, c.earlierRate, c.preparedBlockSize, c.choice);
+            auto earlier = makeTestSignal (c.numChannels, 500, c.earlierRate, 0.9f);
+            processInBlocks (processor, earlier, c.hostBlockSize);
+        }
+
+        prepareWithChoice (processor, c.sampleRate, c.preparedBlockSize, c.freshChange ? 1.0f : c.choice);
+
+        if (c.freshChange)
+            setParameter (processor, ParameterIDs::oversampling, c.choice);
+
+        const auto stages = c.freshChange || c.choice == 1.0f ? 0 : static_cast<int> (c.choice);
+        JuceChain reference (c.sampleRate, c.preparedBlockSize, c.numChannels, stages);
+        ASSERT_EQ (oversamplerInPath (processor), stages > 0 || c.freshChange);
+
+        const auto input = makeTestSignal (c.numChannels, numSamples, c.sampleRate, 0.9f);
+        auto rendered = input, expected = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += c.hostBlockSize)
+        {
+            // The colour moves half-way, so the shelves must follow a new corner.
+            const auto colour = start < numSamples / 2 ? 1.0f : 2.7f;
+            setParameter (processor, ParameterIDs::color, colour);
+
+            const auto length = juce::jmin (c.hostBlockSize, numSamples - start);
+            juce::AudioBuffer<float> block (rendered.getArrayOfWritePointers(), c.numChannels, start, length);
+            processor.processBlock (block, midi);
+
+            for (int slice = 0; slice < length; slice += c.preparedBlockSize)
+            {
+                const auto sliceLength = juce::jmin (c.preparedBlockSize, length - slice);
+                juce::dsp::AudioBlock<float> expectedBlock (expected.getArrayOfWritePointers(), static_cast<size_t> (c.numChannels),
+                                                            static_cast<size_t> (start + slice), static_cast<size_t> (sliceLength));
+                const SaturationStage stage (settingsOf (processor));
+                reference.process (expectedBlock, processor.colorAmount.load(), oversamplerInPath (processor), [&stage] (float x) { return stage.processSample (x); });
+            }
+        }
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                ASSERT_EQ (bitsOf (rendered.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                    << "channel " << channel << ", sample " << i << ": " << rendered.getSample (channel, i) << " instead of " << expected.getSample (channel, i);
+            }
+        }
     }
 }

@@ -16,21 +16,45 @@ void LatencyDelay::swap (LatencyDelay& other) noexcept
     std::swap (writePosition, other.writePosition);
 }
 
-template <typename Sample, typename Visit>
-void LatencyDelay::visitSlots (Sample* const* channels, int numChannels, int numSamples, Visit&& visit) noexcept
+void LatencyDelay::push (const juce::AudioBuffer<float>& buffer) noexcept
 {
     if (delay == 0)
         return;
 
-    for (int channel = 0; channel < juce::jmin (numChannels, line.getNumChannels()); ++channel)
+    // Of a block longer than the delay only the last samples stay in the ring; they go in as one
+    // run up to the ring's end and one from its start.
+    const auto numSamples = buffer.getNumSamples();
+    const auto kept = juce::jmin (numSamples, delay);
+    const auto first = (writePosition + numSamples - kept) % delay;
+    const auto beforeWrap = juce::jmin (kept, delay - first);
+
+    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), line.getNumChannels()); ++channel)
     {
-        auto* samples = channels[channel];
+        const auto* samples = buffer.getReadPointer (channel, numSamples - kept);
+        auto* stored = line.getWritePointer (channel);
+        std::copy (samples, samples + beforeWrap, stored + first);
+        std::copy (samples + beforeWrap, samples + kept, stored);
+    }
+
+    writePosition = (writePosition + numSamples) % delay;
+}
+
+void LatencyDelay::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (delay == 0)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), line.getNumChannels()); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
         auto* stored = line.getWritePointer (channel);
         auto position = writePosition;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            visit (samples[i], stored[position]);
+            std::swap (samples[i], stored[position]);
 
             if (++position == delay)
                 position = 0;
@@ -38,16 +62,4 @@ void LatencyDelay::visitSlots (Sample* const* channels, int numChannels, int num
     }
 
     writePosition = (writePosition + numSamples) % delay;
-}
-
-void LatencyDelay::push (const juce::AudioBuffer<float>& buffer) noexcept
-{
-    visitSlots (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(),
-                [] (const float& sample, float& stored) { stored = sample; });
-}
-
-void LatencyDelay::process (juce::AudioBuffer<float>& buffer) noexcept
-{
-    visitSlots (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
-                [] (float& sample, float& stored) { std::swap (sample, stored); });
 }

@@ -23,11 +23,6 @@ public:
     void swap (LatencyDelay& other) noexcept;
 
 private:
-    // Calls visit (sample, stored) for every sample of every channel with the ring-buffer slot
-    // that sample goes into, then advances the ring.
-    template <typename Sample, typename Visit>
-    void visitSlots (Sample* const* channels, int numChannels, int numSamples, Visit&& visit) noexcept;
-
     juce::AudioBuffer<float> line;
     int delay = 0;
     int writePosition = 0;

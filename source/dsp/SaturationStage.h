@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -42,46 +44,42 @@ public:
         return blend (std::atan (drive (u)), u);
     }
 
-    // The same arithmetic as processSample, in three passes over short runs of samples, so that
-    // the passes around the arctangent calls can use vector instructions.
-    void process (float* samples, size_t numSamples) const noexcept
-    {
-        constexpr size_t runLength = 64;
-        float trimmed[runLength], curve[runLength];
+    // The same arithmetic as processSample, in three passes over short runs of samples: the passes
+    // around the arctangent calls work on four samples at a time, each lane exactly as
+    // processSample does it.
+    void process (float* samples, size_t numSamples) const noexcept;
 
-        for (size_t start = 0; start < numSamples; start += runLength)
-        {
-            auto* x = samples + start;
-            const auto n = juce::jmin (runLength, numSamples - start);
-
-            for (size_t i = 0; i < n; ++i)
-            {
-                trimmed[i] = trim (x[i]);
-                curve[i] = drive (trimmed[i]);
-            }
-
-            for (size_t i = 0; i < n; ++i)
-                curve[i] = std::atan (curve[i]);
-
-            for (size_t i = 0; i < n; ++i)
-                x[i] = blend (curve[i], trimmed[i]);
-        }
-    }
+    // The same on numSamples samples that lie stride apart, such as one channel of interleaved
+    // frames.
+    void process (float* samples, size_t numSamples, size_t stride) const noexcept;
 
     float getInputGain() const noexcept { return inputGain; }
     float getMix() const noexcept { return mix; }
     float getOutputGain() const noexcept { return outputGain; }
 
 private:
+    using Float4 = Lanes::Float4;
+    using Double4 = Lanes::Double4;
+    static constexpr size_t lanes = 4;
+
     float trim (float x) const noexcept { return inputGain * x; }
+    Float4 trim (Float4 x) const noexcept { return inputGain * x; }
 
     float drive (float u) const noexcept { return static_cast<float> (driveFactor * static_cast<double> (u)); }
+    Float4 drive (Float4 u) const noexcept { return __builtin_convertvector(driveFactor * __builtin_convertvector(u, Double4), Float4); }
 
     float blend (float curveValue, float u) const noexcept
     {
         const float wet = curveValue * twoOverPi * mix;
         const double blended = 2.0 * (static_cast<double> (wet) / driveFactor) + static_cast<double> (u * dryShare);
         return static_cast<float> (static_cast<double> (outputGain) * blended);
+    }
+
+    Float4 blend (Float4 curveValues, Float4 u) const noexcept
+    {
+        const Float4 wet = curveValues * twoOverPi * mix;
+        const Double4 blended = 2.0 * (__builtin_convertvector(wet, Double4) / driveFactor) + __builtin_convertvector(u * dryShare, Double4);
+        return __builtin_convertvector(static_cast<double> (outputGain) * blended, Float4);
     }
 
     static double outputLevelDb (const SaturationSettings& settings, float mixFactor) noexcept

@@ -4,11 +4,6 @@
 
 namespace
 {
-    // Stereo at most; a mono layout leaves the second channel unused.
-    constexpr size_t oversamplerChannels = 2;
-    constexpr float oversamplingTransitionWidth = 0.005f;
-    constexpr float oversamplingStopbandDb = -90.0f;
-
     // Number of factor-2 stages for a choice; a value between the whole numbers (automation)
     // gets none, like "Oversampling Off".
     int oversamplingStagesFor (float choice) noexcept
@@ -31,12 +26,22 @@ namespace
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             stage.process (block.getChannelPointer (channel), block.getNumSamples());
     }
+
+    // Frames interleaved left, right: both channels' samples lie side by side, one channel's
+    // every other one.
+    void saturateFrames (float* frames, size_t numFrames, size_t saturatedChannels, const SaturationStage& stage) noexcept
+    {
+        if (saturatedChannels >= 2)
+            stage.process (frames, 2 * numFrames);
+        else if (saturatedChannels == 1)
+            stage.process (frames, numFrames, 2);
+    }
 }
 
 SignalChain::SignalChain()
-    : preLowShelf (juce::dsp::IIR::Coefficients<float>::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      preHighShelf (juce::dsp::IIR::Coefficients<float>::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      oversampling (std::make_unique<Oversampler> (oversamplerChannels)),
+    : preLowShelf (*ShelfDesign::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+      preHighShelf (*ShelfDesign::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
+      oversampler (std::make_unique<Oversampler>()),
       sampleRate (neutralShelfSampleRate)
 {
 }
@@ -44,100 +49,95 @@ SignalChain::SignalChain()
 void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplingChoice)
 {
     sampleRate = spec.sampleRate;
-
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-    {
-        filter->prepare (spec);
-        filter->reset();
-    }
-
-    oversampling = makeOversampler (oversamplingChoice, spec.maximumBlockSize);
+    designedCorner = 0.0f;
+    resetFilters();
+    oversampler = makeOversampler (oversamplingChoice, spec.maximumBlockSize);
 }
 
 std::unique_ptr<SignalChain::Oversampler> SignalChain::makeOversampler (float choice, size_t maximumBlockSize)
 {
-    // A new oversampler holds one pass-through stage, which is what a choice without stages keeps.
-    auto oversampler = std::make_unique<Oversampler> (oversamplerChannels);
-    oversampler->setUsingIntegerLatency (true);
-    const auto stages = oversamplingStagesFor (choice);
-
-    if (stages > 0)
-        oversampler->clearOversamplingStages();
-
-    for (int i = 0; i < stages; ++i)
-        oversampler->addOversamplingStage (Oversampler::filterHalfBandPolyphaseIIR,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb,
-                                           oversamplingTransitionWidth, oversamplingStopbandDb);
-
-    oversampler->initProcessing (maximumBlockSize);
-    return oversampler;
+    auto built = std::make_unique<Oversampler>();
+    built->prepare (oversamplingStagesFor (choice), maximumBlockSize);
+    return built;
 }
 
 void SignalChain::exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept
 {
-    oversampling.swap (other);
+    oversampler.swap (other);
     resetFilters();
 }
 
 float SignalChain::getLatencyInSamples() const noexcept
 {
-    return oversampling->getLatencyInSamples();
+    return oversampler->getLatencyInSamples();
 }
 
 size_t SignalChain::getOversamplingFactor() const noexcept
 {
-    return oversampling->getOversamplingFactor();
+    return oversampler->getOversamplingFactor();
 }
 
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,
                            float colour, bool oversampled) noexcept
 {
-    updateFilterCoefficients (colour);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
+    if (block.getNumChannels() == 0)
+        return;
 
-    preHighShelf.process (context);
-    preLowShelf.process (context);
+    updateFilterCoefficients (colour);
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
+
+    emphasis.process (left, right, block.getNumSamples());
 
     if (oversampled)
     {
-        auto upsampled = oversampling->processSamplesUp (block);
-        saturate (upsampled.getSubsetChannelBlock (0, juce::jmin (saturatedChannels, upsampled.getNumChannels())), stage);
-        oversampling->processSamplesDown (block);
+        if (auto* frames = oversampler->processUp (block))
+        {
+            saturateFrames (frames, block.getNumSamples() * oversampler->getOversamplingFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
+            oversampler->processDown (block);
+        }
     }
     else
     {
         saturate (block.getSubsetChannelBlock (0, saturatedChannels), stage);
     }
 
-    postHighShelf.process (context);
-    postLowShelf.process (context);
+    deEmphasis.process (left, right, block.getNumSamples());
 }
 
 void SignalChain::reset() noexcept
 {
     resetFilters();
-    oversampling->reset();
+    oversampler->reset();
 }
 
 void SignalChain::resetFilters() noexcept
 {
-    for (auto* filter : { &preLowShelf, &preHighShelf, &postLowShelf, &postHighShelf })
-        filter->reset();
+    emphasis.reset();
+    deEmphasis.reset();
 }
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
 {
-    // Assigning the raw values into the shared coefficient objects normalises them without
-    // allocating.
+    // The same corner at the same rate gives the same coefficients, so they are designed again
+    // only when the colour moves the corner.
     const auto corner = ColourFilters::cornerFrequency (colour, sampleRate);
 
-    *preHighShelf.state = ColourFilters::preHighShelf (sampleRate, corner);
-    *preLowShelf.state = ColourFilters::preLowShelf (sampleRate, corner);
-    *postHighShelf.state = ColourFilters::postHighShelf (sampleRate, corner);
-    *postLowShelf.state = ColourFilters::postLowShelf (sampleRate, corner);
+    if (corner == designedCorner)
+        return;
+
+    // Assigning the raw values into the coefficient objects normalises them without allocating.
+    preHighShelf = ColourFilters::preHighShelf (sampleRate, corner);
+    preLowShelf = ColourFilters::preLowShelf (sampleRate, corner);
+    postHighShelf = ColourFilters::postHighShelf (sampleRate, corner);
+    postLowShelf = ColourFilters::postLowShelf (sampleRate, corner);
+
+    emphasis.setCoefficients (preHighShelf.getRawCoefficients(), preLowShelf.getRawCoefficients());
+    deEmphasis.setCoefficients (postHighShelf.getRawCoefficients(), postLowShelf.getRawCoefficients());
+    designedCorner = corner;
 }
 
-const SignalChain::Filter& SignalChain::getShelf (Shelf shelf) const noexcept
+const SignalChain::ShelfDesign& SignalChain::getShelf (Shelf shelf) const noexcept
 {
     switch (shelf)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BiquadPair.h"
+#include "HalfBandOversampler.h"
 #include "SaturationStage.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -13,9 +15,8 @@
 class SignalChain
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
-    using Oversampler = juce::dsp::Oversampling<float>;
+    using ShelfDesign = juce::dsp::IIR::Coefficients<float>;
+    using Oversampler = HalfBandOversampler;
 
     enum class Shelf
     {
@@ -53,15 +54,20 @@ public:
     // finite.
     void reset() noexcept;
 
-    const Filter& getShelf (Shelf shelf) const noexcept;
+    // The coefficients the shelf last filtered with.
+    const ShelfDesign& getShelf (Shelf shelf) const noexcept;
 
 private:
     void updateFilterCoefficients (float colour) noexcept;
     void resetFilters() noexcept;
 
-    Filter preLowShelf, preHighShelf, postLowShelf, postHighShelf;
-    std::unique_ptr<Oversampler> oversampling;
+    ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
+    BiquadPair emphasis, deEmphasis;
+    std::unique_ptr<Oversampler> oversampler;
     double sampleRate;
+
+    // The corner the shelves were last designed for; none after a preparation.
+    float designedCorner = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };

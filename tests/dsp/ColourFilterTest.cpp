@@ -42,13 +42,13 @@ namespace
         {
             double phase = 0.0;
             for (auto* filter : allShelves (processor))
-                phase += filter->state->getPhaseForFrequency (frequency, preparedSampleRate (processor));
+                phase += filter->getPhaseForFrequency (frequency, preparedSampleRate (processor));
             return std::remainder (phase, juce::MathConstants<double>::twoPi);
         }
 
         double magnitude (Shelf which, double frequency) const
         {
-            return magnitude (*shelf (processor, which).state, frequency);
+            return magnitude (shelf (processor, which), frequency);
         }
 
         double magnitude (const Coefficients& c, double frequency) const
@@ -88,9 +88,9 @@ TEST (ColourFilters, CoefficientsAt48kHz)
     for (size_t f = 0; f < 4; ++f)
     {
         SCOPED_TRACE (table[f].name);
-        ASSERT_EQ (actual[f]->state->coefficients.size(), 5);
+        ASSERT_EQ (actual[f]->coefficients.size(), 5);
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR (actual[f]->state->coefficients[i], table[f].expected[(size_t) i], 5.1e-7) << "coefficient " << i;
+            EXPECT_NEAR (actual[f]->coefficients[i], table[f].expected[(size_t) i], 5.1e-7) << "coefficient " << i;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     // The curve alone: full intensity and a total output gain of 0 dB (output -2.5 dB, no compensation).
@@ -120,13 +122,18 @@ TEST (SaturationCurve, BlockProcessingGivesExactlyThePerSampleResults)
     settings.gainCompensationOn = true;
     const SaturationStage stage (settings);
 
-    // Lengths around the stage's internal run length, so partial runs are covered.
-    for (size_t length : { 0, 1, 63, 64, 65, 200 })
+    // Lengths around the four lanes and the stage's internal run length, so partial groups and
+    // runs are covered; a few extreme values among the samples.
+    const float extremes[] { 0.0f, -0.0f, 1.0e-30f, -1.0e30f, std::numeric_limits<float>::infinity() };
+
+    for (size_t length : { 0, 1, 3, 4, 5, 255, 256, 257, 600 })
     {
         juce::Random random (static_cast<juce::int64> (length));
         std::vector<float> samples (length);
         for (auto& sample : samples)
             sample = (random.nextFloat() * 2.0f - 1.0f) * 3.0f;
+        for (size_t i = 0; i < std::size (extremes) && 2 * i < length; ++i)
+            samples[2 * i] = extremes[i];
 
         auto processed = samples;
         stage.process (processed.data(), processed.size());
