@@ -41,10 +41,10 @@ namespace
 Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double sampleRate, const LV2_Feature* const* features)
     : plugin (pluginToRun),
       processor (makeProcessor()),
-      session (*processor, nullptr),
+      session (std::make_unique<HostSession> (*processor, nullptr)),
       sliceLength (sliceLengthFor (features))
 {
-    session.prepare (sampleRate, sliceLength);
+    session->prepare (sampleRate, sliceLength);
     slice.setSize (numChannels, sliceLength);
 
     const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
@@ -58,7 +58,19 @@ Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double sampleRa
         mapStateUris (*map);
 }
 
-Lv2Instance::~Lv2Instance() = default;
+Lv2Instance::~Lv2Instance()
+{
+    patchProperties.reset();
+    parameterPorts.reset();
+
+    // The processor's timers (its oversampling switch's, its parameter tree's) run on the message
+    // thread, while hosts free an instance on a thread of their own: the processor goes on the
+    // message thread, where none of its timers can be running.
+    PluginMessageLoop::runAndWait ([this] {
+        session.reset();
+        processor.reset();
+    });
+}
 
 void Lv2Instance::mapStateUris (const LV2_URID_Map& map)
 {
@@ -133,7 +145,7 @@ void Lv2Instance::run (std::uint32_t numSamples) noexcept
         processSlice (start, juce::jmin ((std::uint32_t) sliceLength, numSamples - start), bypassed);
 
     if (latencyPort != nullptr)
-        *latencyPort = static_cast<float> (session.getForwardedLatency());
+        *latencyPort = static_cast<float> (session->getForwardedLatency());
 
     if (patchProperties != nullptr)
         patchProperties->reportChanges();
@@ -154,7 +166,7 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
             slice.clear (channel, 0, numSamples);
     }
 
-    session.process (slice, bypassed);
+    session->process (slice, bypassed);
 
     for (int channel = 0; channel < numChannels; ++channel)
         if (auto* output = outputs[(size_t) channel])

@@ -56,7 +56,7 @@ private:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginMessageLoop::OwnThread messageThread;
     std::unique_ptr<VelorinaAudioProcessor> processor;
-    HostSession session;
+    std::unique_ptr<HostSession> session;
     std::unique_ptr<ParameterPorts> parameterPorts;
     std::unique_ptr<PatchProperties> patchProperties;
 
