@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ namespace
         void timerCallback() override
         {
             VelorinaAudioProcessorEditor::timerCallback();
-            const auto frame = tubeFrameIndex (tubeLevelLeft);
+            const auto frame = tubeFrameIndex (EditorInternals (*this).tubeLevelLeft);
             frameChanges += frame != lastFrame ? 1 : 0;
             lastFrame = frame;
         }

@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "support/EditorInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@ namespace
 
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor (processor);
+        EditorInternals internals (editor);
         editor.stopTimer();
         editor.setSize (width, height);
 
@@ -46,8 +48,8 @@ namespace
         {
             editor.setSize (width, editor.getHeight() == height ? height - 1 : height);
             level = level >= 16.0f ? 0.0f : level + 1.0f;
-            editor.tubeLevelLeft = level;
-            editor.tubeLevelRight = 15.0f - level;
+            internals.tubeLevelLeft = level;
+            internals.tubeLevelRight = 15.0f - level;
 
             juce::Graphics g (frame);
             editor.paintEntireComponent (g, true);

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ParameterFlags.h"
 #include "editor/PluginEditor.h"
+#include "editor/ScaledPanel.h"
 #include "editor/WindowShape.h"
 #include "state/ParameterIDs.h"
 
@@ -20,8 +21,7 @@ namespace
 
     constexpr double defaultLevelDb = -3.0;
     constexpr double minimumLevelDb = -100.0, maximumLevelDb = 0.0;
-    using WindowShape::minimumWidth, WindowShape::minimumHeight;
-    constexpr int designWidth = WindowShape::maximumWidth, designHeight = WindowShape::maximumHeight;
+    using WindowShape::minimumWidth, WindowShape::minimumHeight, WindowShape::maximumWidth, WindowShape::maximumHeight;
 
     // The window keeps its width at a fixed ratio of its height; a picture of any other shape
     // would stretch the knobs into ovals, so such sizes are refused. Whole pixels cannot hold the
@@ -38,7 +38,7 @@ namespace
     struct Options
     {
         juce::File output;
-        int width = designWidth, height = designHeight;
+        ScaledPanel window;   // the design size unless --size says otherwise
         double levelDb = defaultLevelDb;
         bool stars = false;
     };
@@ -52,27 +52,27 @@ namespace
 
     void parseSize (const juce::String& text, Options& options)
     {
-        const auto accepted = "WxH with W from " + juce::String (minimumWidth) + " to " + juce::String (designWidth)
-            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (designHeight);
+        const auto accepted = "WxH with W from " + juce::String (minimumWidth) + " to " + juce::String (maximumWidth)
+            + " and H from " + juce::String (minimumHeight) + " to " + juce::String (maximumHeight);
 
         if (! text.containsChar ('x'))
             CommandLineValues::failUsage ("--size \"" + text + "\" is not a size; accepted " + accepted);
 
-        options.width = CommandLineValues::parseInteger ("--size width", text.upToFirstOccurrenceOf ("x", false, false),
-                                                         minimumWidth, designWidth);
-        options.height = CommandLineValues::parseInteger ("--size height", text.fromFirstOccurrenceOf ("x", false, false),
-                                                          minimumHeight, designHeight);
+        options.window.width = CommandLineValues::parseInteger ("--size width", text.upToFirstOccurrenceOf ("x", false, false),
+                                                                minimumWidth, maximumWidth);
+        options.window.height = CommandLineValues::parseInteger ("--size height", text.fromFirstOccurrenceOf ("x", false, false),
+                                                                 minimumHeight, maximumHeight);
 
-        if (std::abs (options.width - editorAspectRatio * options.height) > aspectTolerancePixels)
+        if (std::abs (options.window.width - editorAspectRatio * options.window.height) > aspectTolerancePixels)
         {
-            const auto heightForWidth = juce::jlimit (minimumHeight, designHeight, juce::roundToInt (options.width / editorAspectRatio));
-            const auto widthForHeight = juce::jlimit (minimumWidth, designWidth, juce::roundToInt (options.height * editorAspectRatio));
+            const auto heightForWidth = juce::jlimit (minimumHeight, maximumHeight, juce::roundToInt (options.window.width / editorAspectRatio));
+            const auto widthForHeight = juce::jlimit (minimumWidth, maximumWidth, juce::roundToInt (options.window.height * editorAspectRatio));
 
             CommandLineValues::failUsage ("--size " + text + " is not the editor's shape: the window keeps its width at "
                                           + juce::String (editorAspectRatio) + " of its height; for width "
-                                          + juce::String (options.width) + " give " + sizeText (options.width, heightForWidth)
-                                          + ", for height " + juce::String (options.height) + " give "
-                                          + sizeText (widthForHeight, options.height));
+                                          + juce::String (options.window.width) + " give " + sizeText (options.window.width, heightForWidth)
+                                          + ", for height " + juce::String (options.window.height) + " give "
+                                          + sizeText (widthForHeight, options.window.height));
         }
     }
 
@@ -148,7 +148,7 @@ namespace
         auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*created);
 
         editor.stopTimer();   // one tick by hand below; the picture shows exactly that state
-        editor.setSize (options.width, options.height);
+        editor.setSize (options.window.width, options.window.height);
 
         for (auto* star : editor.starButtons())
             star->setToggleState (options.stars, juce::dontSendNotification);
@@ -194,7 +194,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
              "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]",
              "Renders the editor, fed a tone so that the tubes glow, into a PNG picture",
              CommandLineValues::helpLine ("--size WxH", "window size: " + sizeText (minimumWidth, minimumHeight) + " to "
-                                            + sizeText (designWidth, designHeight) + " (default), in the window's shape:")
+                                            + sizeText (maximumWidth, maximumHeight) + " (default), in the window's shape:")
                + CommandLineValues::helpLine ("", "W = " + juce::String (editorAspectRatio) + " x H within a pixel, e.g. 600x1048;"
                                                   " other shapes are refused")
                + CommandLineValues::helpLine ("--level DB", "peak level of the 220 Hz tone fed to the processor: "
@@ -229,7 +229,7 @@ juce::ConsoleApplication::Command makeScreenshotCommand()
                  feedTone (processor, options.levelDb);
 
                  writePng (renderEditor (processor, options), options.output);
-                 std::cout << "wrote " << options.output.getFullPathName() << ": " << options.width << " x "
-                           << options.height << ", " << ParameterFlags::summarise (processor.parameters) << std::endl;
+                 std::cout << "wrote " << options.output.getFullPathName() << ": " << options.window.width << " x "
+                           << options.window.height << ", " << ParameterFlags::summarise (processor.parameters) << std::endl;
              } };
 }

@@ -3,6 +3,7 @@
 #include "dsp/FiniteSamples.h"
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
+#include "state/ParameterLayout.h"
 #include "state/ParameterState.h"
 
 #include <optional>

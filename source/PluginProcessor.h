@@ -59,8 +59,6 @@ public:
     // this kind: its changes restart the switch sequence.
     void setControl (const juce::String& parameterID, double value);
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     // The level meters' current values in dBFS as of the end of the last block, safe to read from
     // any thread.
     float getInputLevelLeft() const noexcept;

@@ -1,6 +1,6 @@
-#include "ProcessorTestSupport.h"
 #include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

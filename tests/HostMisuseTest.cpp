@@ -1,8 +1,10 @@
-#include "ProcessorTestSupport.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
+#include "support/HostAudioThread.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,58 +34,6 @@ namespace
     {
         return editor.getWidth() >= 300 && editor.getWidth() <= 900 && editor.getHeight() >= 524 && editor.getHeight() <= 1573;
     }
-
-    // Plays the host's audio thread until told to stop: noise in blocks of varying size, each under
-    // the callback lock as every wrapper holds it. Allocates nothing while it runs.
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (VelorinaAudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
-
-        ~AudioThread()
-        {
-            stop.store (true);
-            thread.join();
-        }
-
-        int blocks() const noexcept { return blockCount.load(); }
-        bool allFinite() const noexcept { return finite.load(); }
-
-    private:
-        void run()
-        {
-            juce::Random random (5);
-            juce::AudioBuffer<float> buffer (2, hostBlockSize);
-            juce::MidiBuffer midi;
-
-            while (! stop.load())
-            {
-                const auto length = 1 + random.nextInt (hostBlockSize);
-                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < length; ++i)
-                        block.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
-                {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    processor.processBlock (block, midi);
-                }
-
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < length; ++i)
-                        if (! std::isfinite (block.getSample (channel, i)))
-                            finite.store (false);
-
-                blockCount.fetch_add (1);
-            }
-        }
-
-        VelorinaAudioProcessor& processor;
-        std::atomic<bool> stop { false }, finite { true };
-        std::atomic<int> blockCount { 0 };
-        std::thread thread;
-    };
 }
 
 TEST (HostMisuse, ProcessingAfterReleasingTheResourcesGivesTheOutputOfAnInstanceNeverReleased)
@@ -143,6 +93,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
     processor.prepareToPlay (48000.0, hostBlockSize);
     setParameter (processor, ParameterIDs::intensity, 100.0f);
     auto editor = openEditor (processor);
+    EditorInternals internals (*editor);
     ASSERT_NE (editor, nullptr);
 
     std::atomic<bool> stopPreparing { false };
@@ -151,7 +102,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
     auto sizesValid = true, tubeLevelsFinite = true;
 
     {
-        AudioThread audio (processor);
+        HostAudioThread audio (processor, { 5, hostBlockSize });
         std::thread hostThread ([&] {
             juce::Random random (3);
 
@@ -179,7 +130,7 @@ TEST (HostMisuse, PreparingFromAnotherThreadWhileTheEditorIsOpen)
             ++editorTicks;
 
             sizesValid = sizesValid && hasAValidSize (*editor);
-            tubeLevelsFinite = tubeLevelsFinite && std::isfinite (editor->tubeLevelLeft) && std::isfinite (editor->tubeLevelRight);
+            tubeLevelsFinite = tubeLevelsFinite && std::isfinite (internals.tubeLevelLeft) && std::isfinite (internals.tubeLevelRight);
         }
 
         stopPreparing.store (true);
@@ -208,7 +159,7 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
     ScopedTestTempDirectory temp;
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (48000.0, hostBlockSize);
-    AudioThread audio (processor);
+    HostAudioThread audio (processor, { 5, hostBlockSize });
     juce::Random random (8);
 
     const auto pick = [&random] (const auto& values) { return values[random.nextInt ((int) std::size (values))]; };
@@ -233,6 +184,7 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
 
         auto editor = openEditor (processor);
         ASSERT_NE (editor, nullptr);
+        EditorInternals internals (*editor);
 
         for (int tick = 0; tick < ticksPerOpening; ++tick)
         {
@@ -242,13 +194,13 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
         }
 
         deliverPendingMessages();
-        EXPECT_NEAR (editor->inputKnob.getValue(), input, 1.0e-4);
-        EXPECT_NEAR (editor->saturationKnob.getValue(), drive, 1.0e-4);
-        EXPECT_NEAR (editor->intensityKnob.getValue(), intensity, 1.0e-4);
-        EXPECT_NEAR (editor->outputKnob.getValue(), output, 1.0e-4);
-        EXPECT_NEAR (editor->colorKnob.getValue(), colour, 1.0e-4);
-        EXPECT_EQ (editor->autoGainButton.getToggleState(), autoGain);
-        EXPECT_EQ (editor->oversamplingBox.getSelectedId(), choice);
+        EXPECT_NEAR (internals.inputKnob.getValue(), input, 1.0e-4);
+        EXPECT_NEAR (internals.saturationKnob.getValue(), drive, 1.0e-4);
+        EXPECT_NEAR (internals.intensityKnob.getValue(), intensity, 1.0e-4);
+        EXPECT_NEAR (internals.outputKnob.getValue(), output, 1.0e-4);
+        EXPECT_NEAR (internals.colorKnob.getValue(), colour, 1.0e-4);
+        EXPECT_EQ (internals.autoGainButton.getToggleState(), autoGain);
+        EXPECT_EQ (internals.oversamplingBox.getSelectedId(), choice);
 
         // And the audio path runs with them, not with the snapshot of an older block.
         EXPECT_NEAR (processor.inputDb.load(), input, 1.0e-4);

@@ -1,8 +1,8 @@
 #include "HostSession.h"
 #include "PluginProcessor.h"
-#include "ProcessorTestSupport.h"
 #include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 #include "PluginProcessor.h"
 #include "state/ParameterIDs.h"
+#include "support/HostAudioThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <thread>
 
 // A real audio thread against a busy message thread: the host's blocks (under the callback lock,
 // of varying size, sometimes bypassed) run while parameters change at random, the processor's
@@ -29,50 +30,6 @@ namespace
     const char* const parameterIds[] { ParameterIDs::input, ParameterIDs::saturation, ParameterIDs::intensity,
                                        ParameterIDs::output, ParameterIDs::color, ParameterIDs::gainCompensation,
                                        ParameterIDs::oversampling };
-
-    struct AudioThreadResult
-    {
-        int blocks = 0;
-        float largestMagnitude = 0.0f;
-        bool allFinite = true;
-    };
-
-    // Plays the host's audio thread until told to stop; allocates nothing while it runs.
-    void playAudio (VelorinaAudioProcessor& processor, const std::atomic<bool>& stop, AudioThreadResult& result)
-    {
-        juce::Random random (7);
-        juce::AudioBuffer<float> buffer (2, largestBlock);
-        juce::MidiBuffer midi;
-
-        while (! stop.load())
-        {
-            const auto length = 1 + random.nextInt (largestBlock);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
-
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < length; ++i)
-                    block.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
-            {
-                const juce::ScopedLock lock (processor.getCallbackLock());
-
-                if (random.nextInt (10) == 0)
-                    processor.processBlockBypassed (block, midi);
-                else
-                    processor.processBlock (block, midi);
-            }
-
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < length; ++i)
-                {
-                    const auto sample = block.getSample (channel, i);
-                    result.allFinite = result.allFinite && std::isfinite (sample);
-                    result.largestMagnitude = juce::jmax (result.largestMagnitude, std::abs (sample));
-                }
-
-            ++result.blocks;
-        }
-    }
 
     void changeARandomParameter (VelorinaAudioProcessor& processor, juce::Random& random)
     {
@@ -108,9 +65,8 @@ TEST (RaceStress, AudioAndMessageThreadsShareTheProcessorSafely)
     processor.setRateAndBufferSizeDetails (48000.0, largestBlock);
     processor.prepareToPlay (48000.0, largestBlock);
 
-    std::atomic<bool> stop { false };
-    AudioThreadResult audio;
-    std::thread audioThread ([&] { playAudio (processor, stop, audio); });
+    // About one block in ten bypassed.
+    HostAudioThread audio (processor, { 7, largestBlock, 10 });
 
     juce::Random random (11);
     int messageThreadActions = 0;
@@ -138,16 +94,15 @@ TEST (RaceStress, AudioAndMessageThreadsShareTheProcessorSafely)
         ++messageThreadActions;
     }
 
-    stop.store (true);
-    audioThread.join();
+    audio.stop();
 
-    RecordProperty ("audioBlocks", audio.blocks);
+    RecordProperty ("audioBlocks", audio.blocks());
     RecordProperty ("messageThreadActions", messageThreadActions);
-    RecordProperty ("largestOutput", juce::String (audio.largestMagnitude).toStdString());
+    RecordProperty ("largestOutput", juce::String (audio.largestMagnitude()).toStdString());
 
-    EXPECT_GT (audio.blocks, 100);
+    EXPECT_GT (audio.blocks(), 100);
     EXPECT_GT (messageThreadActions, 1000);
     EXPECT_TRUE (std::isfinite (editorReadings));
-    EXPECT_TRUE (audio.allFinite);
-    EXPECT_LE (audio.largestMagnitude, outputBound);
+    EXPECT_TRUE (audio.allFinite());
+    EXPECT_LE (audio.largestMagnitude(), outputBound);
 }

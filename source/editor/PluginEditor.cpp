@@ -24,41 +24,11 @@ namespace
     const juce::Colour darkGrey { 0xff303030 };
     const juce::Colour selectorArrowColour { 0xff343434 };
 
-    // The panel's windows let a tube through; the opaque panel covers the rest of it, so drawing
-    // stops at the windows, with a margin for the art's soft edges.
-    constexpr float windowMargin = 4.0f;
-
     // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
     constexpr Placement heartbeatPoint { 450, 500, 0, 0 };
 
     const juce::String quote { "\"DON`T PANIC\"" };
     const juce::String attribution { "- Douglas Adams" };
-
-    // The scaling rule from the design space to a window of the given size.
-    juce::Rectangle<float> scaleToWindow (Placement placement, float width, float height, float designWidth, float designHeight)
-    {
-        const auto scaledWidth = (width / designWidth) * placement.width;
-        const auto scaledHeight = (height / designHeight) * placement.height;
-        return { (width * placement.centreX) / designWidth - scaledWidth * 0.5f,
-                 (height * placement.centreY) / designHeight - scaledHeight * 0.5f,
-                 scaledWidth, scaledHeight };
-    }
-
-    template <size_t numWindows>
-    juce::RectangleList<int> windowArea (const Placement (&windows)[numWindows], float width, float height,
-                                         float designWidth, float designHeight)
-    {
-        juce::RectangleList<int> area;
-
-        for (auto window : windows)
-        {
-            window.width += 2.0f * windowMargin;
-            window.height += 2.0f * windowMargin;
-            area.add (scaleToWindow (window, width, height, designWidth, designHeight).getSmallestIntegerContainer());
-        }
-
-        return area;
-    }
 
     void setFaces (juce::ImageButton& button,
                    const juce::Image& normal, float normalOpacity, juce::Colour normalOverlay,
@@ -297,11 +267,16 @@ std::array<juce::ImageButton*, 5> VelorinaAudioProcessorEditor::starButtons() no
 }
 
 //==============================================================================
+ScaledPanel VelorinaAudioProcessorEditor::scaledPanel() const noexcept
+{
+    return { getWidth(), getHeight() };
+}
+
 juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry, Placement placement)
 {
     placements[(size_t) entry] = placement;
 
-    const auto area = scaleToWindow (placement, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    const auto area = scaledPanel().place (placement);
     scaledWidth = area.getWidth();
     scaledHeight = area.getHeight();
     scaledX = area.getX();
@@ -410,7 +385,7 @@ void VelorinaAudioProcessorEditor::timerCallback()
     // display's events while it waits for a finished paint, and then handles them only when more
     // arrive: with nothing else to paint, a click or the pointer's last move would wait there until
     // the user moves again. This keeps the display talking, at the cost of one pixel.
-    const auto heartbeat = scaleToWindow (heartbeatPoint, (float) getWidth(), (float) getHeight(), maxWidth, maxHeight);
+    const auto heartbeat = scaledPanel().place (heartbeatPoint);
     repaint (juce::Rectangle<int> (1, 1).withPosition (heartbeat.getPosition().toInt()));
 }
 
@@ -418,14 +393,14 @@ void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()
 {
     // The clip LED, the information button's pulse and the selector's face repaint themselves when
     // their value, opacity or images change; the tubes and the quote belong to the editor's own paint.
-    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto panel = scaledPanel();
     const int frames[] { tubeFrameIndex (tubeLevelLeft), tubeFrameIndex (tubeLevelRight) };
 
     for (size_t i = 0; i < std::size (frames); ++i)
     {
         if (frames[i] != tickedTubeFrames[i])
-            for (const auto& area : tubeRepaintArea (i == 0 ? windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight)
-                                                            : windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight)))
+            for (const auto& area : tubeRepaintArea (i == 0 ? panel.placeWindows (PanelLayout::leftTubeWindows)
+                                                            : panel.placeWindows (PanelLayout::rightTubeWindows)))
                 repaint (area);
 
         tickedTubeFrames[i] = frames[i];
@@ -458,10 +433,10 @@ juce::Rectangle<int> VelorinaAudioProcessorEditor::quoteArea() const
 {
     // The quote's and the attribution's rectangles, with room for the glyphs' smoothed edges.
     constexpr int glyphMargin = 2;
-    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto panel = scaledPanel();
 
-    return scaleToWindow (PanelLayout::quoteText, width, height, maxWidth, maxHeight)
-        .getUnion (scaleToWindow (PanelLayout::attributionText, width, height, maxWidth, maxHeight))
+    return panel.place (PanelLayout::quoteText)
+        .getUnion (panel.place (PanelLayout::attributionText))
         .getSmallestIntegerContainer()
         .expanded (glyphMargin);
 }
@@ -483,7 +458,8 @@ int VelorinaAudioProcessorEditor::tubeFrameIndex (float level) noexcept
 
 void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Painting asks for no painting: whatever it shows is set where it changes, not here.
+    // Each paint hands the selector's choice to the processor (0 when nothing is selected). It asks
+    // for no painting: whatever it shows is set where it changes, not here.
     store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
@@ -500,13 +476,11 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 
 PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
 {
-    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto panel = scaledPanel();
 
     PanelScene::Tubes tubes;
-    tubes[0] = { place (leftTubeEntry, PanelLayout::leftTube),
-                 windowArea (PanelLayout::leftTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelLeft) };
-    tubes[1] = { place (rightTubeEntry, PanelLayout::rightTube),
-                 windowArea (PanelLayout::rightTubeWindows, width, height, maxWidth, maxHeight), tubeFrameIndex (tubeLevelRight) };
+    tubes[0] = { place (leftTubeEntry, PanelLayout::leftTube), panel.placeWindows (PanelLayout::leftTubeWindows), tubeFrameIndex (tubeLevelLeft) };
+    tubes[1] = { place (rightTubeEntry, PanelLayout::rightTube), panel.placeWindows (PanelLayout::rightTubeWindows), tubeFrameIndex (tubeLevelRight) };
     return tubes;
 }
 

@@ -7,6 +7,7 @@
 #include "ParameterBindings.h"
 #include "PeakLED.h"
 #include "PluginProcessor.h"
+#include "ScaledPanel.h"
 #include "Velorina_Knob.h"
 #include "WindowShape.h"
 
@@ -69,13 +70,10 @@ public:
     // tube) for a level that is not a number.
     static int tubeFrameIndex (float level) noexcept;
 
-    // The five star buttons in member order.
+    // The five star buttons in member order; the renderer's screenshots switch them.
     std::array<juce::ImageButton*, 5> starButtons() noexcept;
 
-    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
-    // its placement entry), the windows it is seen through and its frame.
-    PanelScene::Tubes tubeLayers();
-
+private:
     //==============================================================================
     VelorinaAudioProcessor& audioProcessor;
 
@@ -114,7 +112,7 @@ public:
     std::array<std::unique_ptr<ParameterBindings::SliderBinding>, numKnobs> knobBindings;
     std::unique_ptr<ParameterBindings::ButtonBinding> autoGainBinding;
 
-private:
+    //==============================================================================
     // One row per knob: the parameter it shows, its tooltip and where it sits. Set-up, attachment,
     // value changes and layout all walk these rows.
     struct Knob
@@ -141,6 +139,13 @@ private:
     void attachControlsToParameters();
     void followParameters();
 
+    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
+    // its placement entry), the windows it is seen through and its frame.
+    PanelScene::Tubes tubeLayers();
+
+    // The panel at the window's current size.
+    ScaledPanel scaledPanel() const noexcept;
+
     // Stores the placement into its entry, converts it to window pixels by the scaling rule and
     // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
     juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
@@ -158,6 +163,9 @@ private:
     // What the last tick left on the panel, so that the next one repaints only what it changes.
     std::array<int, PanelScene::numTubes> tickedTubeFrames { 0, 0 };
     bool tickedQuoteShown = false;
+
+    // The tests' one way in to the parts above.
+    friend struct EditorInternals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorinaAudioProcessorEditor)
 };

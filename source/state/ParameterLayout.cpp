@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "ParameterLayout.h"
 #include "ParameterIDs.h"
 
 namespace
@@ -31,7 +31,7 @@ namespace
     }
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout VelorinaAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 

@@ -1,5 +1,5 @@
-#include "ProcessorTestSupport.h"
 #include "dsp/ColourFilters.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 #include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,14 @@ namespace
             EXPECT_EQ (processor.gainCompensationOn.load(), parameter (ParameterIDs::gainCompensation) != 0.0f);
         }
 
-        static void expectKnobsShow (VelorinaAudioProcessorEditor& e, double input, double saturation, double intensity,
+        static void expectKnobsShow (const EditorInternals& internals, double input, double saturation, double intensity,
                                      double output, double color)
         {
-            EXPECT_DOUBLE_EQ (e.inputKnob.getValue(), input);
-            EXPECT_DOUBLE_EQ (e.saturationKnob.getValue(), saturation);
-            EXPECT_DOUBLE_EQ (e.intensityKnob.getValue(), intensity);
-            EXPECT_DOUBLE_EQ (e.outputKnob.getValue(), output);
-            EXPECT_DOUBLE_EQ (e.colorKnob.getValue(), color);
+            EXPECT_DOUBLE_EQ (internals.inputKnob.getValue(), input);
+            EXPECT_DOUBLE_EQ (internals.saturationKnob.getValue(), saturation);
+            EXPECT_DOUBLE_EQ (internals.intensityKnob.getValue(), intensity);
+            EXPECT_DOUBLE_EQ (internals.outputKnob.getValue(), output);
+            EXPECT_DOUBLE_EQ (internals.colorKnob.getValue(), color);
         }
     };
 }
@@ -62,7 +63,8 @@ namespace
 TEST_F (EditorConstructionTest, TheSelectorIsAnInvisibleBoxWithFourChoices)
 {
     VelorinaAudioProcessorEditor editor (processor);
-    auto& box = editor.oversamplingBox;
+    EditorInternals internals (editor);
+    auto& box = internals.oversamplingBox;
 
     EXPECT_EQ (box.getName(), "Combo");
     EXPECT_FALSE (box.isTextEditable());
@@ -91,24 +93,25 @@ TEST_F (EditorConstructionTest, TheSelectorIsAnInvisibleBoxWithFourChoices)
 TEST_F (EditorConstructionTest, ChildrenLieInTheOrderTheyWereAdded)
 {
     VelorinaAudioProcessorEditor editor (processor);
+    EditorInternals internals (editor);
 
     const juce::Component* expected[] {
-        &editor.infoButton,
-        &editor.logoButton,
-        &editor.autoGainButton,
-        &editor.colorKnob,
-        &editor.inputKnob,
-        &editor.saturationKnob,
-        &editor.intensityKnob,
-        &editor.outputKnob,
-        &editor.clipLed,
-        &editor.tavrelButton,
-        &editor.oskineButton,
-        &editor.mirelButton,
-        &editor.pellatraButton,
-        &editor.dervanButton,
-        &editor.oversamplingButton,
-        &editor.oversamplingBox,
+        &internals.infoButton,
+        &internals.logoButton,
+        &internals.autoGainButton,
+        &internals.colorKnob,
+        &internals.inputKnob,
+        &internals.saturationKnob,
+        &internals.intensityKnob,
+        &internals.outputKnob,
+        &internals.clipLed,
+        &internals.tavrelButton,
+        &internals.oskineButton,
+        &internals.mirelButton,
+        &internals.pellatraButton,
+        &internals.dervanButton,
+        &internals.oversamplingButton,
+        &internals.oversamplingBox,
     };
 
     std::vector<const juce::Component*> controls;
@@ -132,6 +135,7 @@ TEST_F (EditorConstructionTest, ChildrenLieInTheOrderTheyWereAdded)
 TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
 {
     VelorinaAudioProcessorEditor editor (processor);
+    EditorInternals internals (editor);
 
     struct Expected
     {
@@ -144,11 +148,11 @@ TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
 
     const Expected knobs[] {
         // clang-format off
-        { editor.inputKnob,      ParameterIDs::input,      -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
-        { editor.saturationKnob, ParameterIDs::saturation,  4.0, "4.0",     "Sets the amount of saturation" },
-        { editor.intensityKnob,  ParameterIDs::intensity,  50.0, "50 %",    "Sets dry/wet amount." },
-        { editor.outputKnob,     ParameterIDs::output,      6.2, "6.2 dB",  "Sets the out signals gain" },
-        { editor.colorKnob,      ParameterIDs::color,       2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
+        { internals.inputKnob,      ParameterIDs::input,      -3.5, "-3.5 dB", "Adjusts the input gain before saturation" },
+        { internals.saturationKnob, ParameterIDs::saturation,  4.0, "4.0",     "Sets the amount of saturation" },
+        { internals.intensityKnob,  ParameterIDs::intensity,  50.0, "50 %",    "Sets dry/wet amount." },
+        { internals.outputKnob,     ParameterIDs::output,      6.2, "6.2 dB",  "Sets the out signals gain" },
+        { internals.colorKnob,      ParameterIDs::color,       2.5, "2.5",     "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
         // clang-format on
     };
 
@@ -163,19 +167,20 @@ TEST_F (EditorConstructionTest, KnobsCarryTheirParametersRangesTextsAndTooltips)
         EXPECT_EQ (k.knob.getTooltip(), k.tooltip);
         EXPECT_EQ (k.knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (k.knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (&k.knob.getLookAndFeel(), &editor.knobLookAndFeel);
+        EXPECT_EQ (&k.knob.getLookAndFeel(), &internals.knobLookAndFeel);
     }
 
-    EXPECT_EQ (editor.clipLed.getMinimum(), -6.0);
-    EXPECT_EQ (editor.clipLed.getMaximum(), 6.0);
-    EXPECT_EQ (editor.clipLed.getInterval(), step);
-    EXPECT_EQ (editor.clipLed.getTooltip(), "Clip LED when output is driven to hot");
-    EXPECT_EQ (&editor.clipLed.getLookAndFeel(), &editor.ledLookAndFeel);
+    EXPECT_EQ (internals.clipLed.getMinimum(), -6.0);
+    EXPECT_EQ (internals.clipLed.getMaximum(), 6.0);
+    EXPECT_EQ (internals.clipLed.getInterval(), step);
+    EXPECT_EQ (internals.clipLed.getTooltip(), "Clip LED when output is driven to hot");
+    EXPECT_EQ (&internals.clipLed.getLookAndFeel(), &internals.ledLookAndFeel);
 }
 
 TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
 {
     VelorinaAudioProcessorEditor editor (processor);
+    EditorInternals internals (editor);
 
     struct Faces
     {
@@ -186,14 +191,14 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
 
     const Faces buttons[] {
         // clang-format off
-        { editor.autoGainButton,     editor.offImage,     {},                  editor.onImage,      "Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied" },
-        { editor.logoButton,         editor.logoImage,    editor.logoImage,    editor.logoImage,    "Get more info here" },
-        { editor.infoButton,         editor.infoImage,    editor.infoImage,    editor.infoImage,    "" },
-        { editor.tavrelButton,       editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Tavrel" },
-        { editor.oskineButton,       editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Oskine" },
-        { editor.mirelButton,        editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Mirel" },
-        { editor.pellatraButton,     editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Pellatra" },
-        { editor.dervanButton,       editor.hexagonImage, editor.hexagonImage, editor.hexagonImage, "Dervan" },
+        { internals.autoGainButton,     internals.offImage,     {},                  internals.onImage,      "Turns on/off AutoGainCompensation. This adds gain to the output to compensate the gain loss when saturation is applied" },
+        { internals.logoButton,         internals.logoImage,    internals.logoImage,    internals.logoImage,    "Get more info here" },
+        { internals.infoButton,         internals.infoImage,    internals.infoImage,    internals.infoImage,    "" },
+        { internals.tavrelButton,       internals.hexagonImage, internals.hexagonImage, internals.hexagonImage, "Tavrel" },
+        { internals.oskineButton,       internals.hexagonImage, internals.hexagonImage, internals.hexagonImage, "Oskine" },
+        { internals.mirelButton,        internals.hexagonImage, internals.hexagonImage, internals.hexagonImage, "Mirel" },
+        { internals.pellatraButton,     internals.hexagonImage, internals.hexagonImage, internals.hexagonImage, "Pellatra" },
+        { internals.dervanButton,       internals.hexagonImage, internals.hexagonImage, internals.hexagonImage, "Dervan" },
         // clang-format on
     };
 
@@ -211,9 +216,9 @@ TEST_F (EditorConstructionTest, ImageButtonsToggleAndShowTheirFaces)
     }
 
     // The selector's face shows the choice from the start, toggled on so that it is drawn in white.
-    EXPECT_TRUE (editor.oversamplingButton.getClickingTogglesState());
-    EXPECT_TRUE (editor.oversamplingButton.getToggleState());
-    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.offImage);
+    EXPECT_TRUE (internals.oversamplingButton.getClickingTogglesState());
+    EXPECT_TRUE (internals.oversamplingButton.getToggleState());
+    EXPECT_EQ (internals.oversamplingButton.getDownImage(), internals.offImage);
 }
 
 TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
@@ -231,12 +236,13 @@ TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
     {
         SCOPED_TRACE (opening);
         VelorinaAudioProcessorEditor editor (processor);
+        EditorInternals internals (editor);
         editor.stopTimer();
         deliverPendingMessages();
 
-        expectKnobsShow (editor, 2.0, 4.0, 50.0, -3.5, 7.5);
-        EXPECT_TRUE (editor.autoGainButton.getToggleState());
-        EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 3);
+        expectKnobsShow (internals, 2.0, 4.0, 50.0, -3.5, 7.5);
+        EXPECT_TRUE (internals.autoGainButton.getToggleState());
+        EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 3);
         EXPECT_EQ (parameter (ParameterIDs::oversampling), 3.0f);
         EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
         expectMembersEqualParameters();
@@ -246,13 +252,14 @@ TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
 TEST_F (EditorConstructionTest, BeforeTheFirstBlockTheEditorShowsTheDefaults)
 {
     VelorinaAudioProcessorEditor editor (processor);
+    EditorInternals internals (editor);
     editor.stopTimer();
     deliverPendingMessages();
 
-    expectKnobsShow (editor, 0.0, 1.0, 0.0, 0.0, 1.0);
-    EXPECT_FALSE (editor.autoGainButton.getToggleState());
-    EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 1);
-    EXPECT_EQ (editor.oversamplingBox.getText(), "Oversampling Off");
+    expectKnobsShow (internals, 0.0, 1.0, 0.0, 0.0, 1.0);
+    EXPECT_FALSE (internals.autoGainButton.getToggleState());
+    EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 1);
+    EXPECT_EQ (internals.oversamplingBox.getText(), "Oversampling Off");
     expectMembersEqualParameters();
 }
 
@@ -275,14 +282,15 @@ TEST_F (EditorConstructionTest, ARestoredStateIsNotOverwrittenByAnOlderSnapshot)
     }
 
     VelorinaAudioProcessorEditor editor (processor);
+    EditorInternals internals (editor);
     editor.stopTimer();
     deliverPendingMessages();
 
     EXPECT_EQ (parameter (ParameterIDs::saturation), 7.0f);
     EXPECT_EQ (parameter (ParameterIDs::intensity), 80.0f);
     EXPECT_EQ (parameter (ParameterIDs::oversampling), 4.0f);
-    expectKnobsShow (editor, 0.0, 7.0, 80.0, 0.0, 1.0);
-    EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 4);
+    expectKnobsShow (internals, 0.0, 7.0, 80.0, 0.0, 1.0);
+    EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 4);
     expectMembersEqualParameters();
 }
 

@@ -2,6 +2,7 @@
 #include "RecordingGraphicsContext.h"
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
     };
 
     const juce::Colour quoteColour { 0xff303030 };
@@ -92,16 +94,16 @@ TEST_F (EditorPaintTest, DrawsTheBackgroundThenTheVersionAtTheDesignSize)
     EXPECT_EQ (drawn.images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 900, 1573));
 
     EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f), juce::Colours::black, juce::Justification::centred));
-    EXPECT_EQ (editor.placements[4].centreX, 830.0f);
-    EXPECT_EQ (editor.placements[4].centreY, 1540.0f);
+    EXPECT_EQ (internals.placements[4].centreX, 830.0f);
+    EXPECT_EQ (internals.placements[4].centreY, 1540.0f);
 }
 
 TEST_F (EditorPaintTest, TubesTakeTheirFrameFromTheLevelAndScaleWithTheWindow)
 {
     editor.setSize (900, 1573);
-    editor.tubeLevelLeft = 9.0f;
-    editor.tubeLevelRight = 15.5f;
-    auto tubes = editor.tubeLayers();
+    internals.tubeLevelLeft = 9.0f;
+    internals.tubeLevelRight = 15.5f;
+    auto tubes = internals.tubeLayers();
 
     EXPECT_EQ (tubes[0].frame, 9);
     EXPECT_EQ (tubes[0].area, juce::Rectangle<float> (144, 542, 272, 476));
@@ -116,8 +118,8 @@ TEST_F (EditorPaintTest, TubesTakeTheirFrameFromTheLevelAndScaleWithTheWindow)
     }
 
     editor.setSize (300, 524);
-    editor.tubeLevelLeft = editor.tubeLevelRight = 0.0f;
-    tubes = editor.tubeLayers();
+    internals.tubeLevelLeft = internals.tubeLevelRight = 0.0f;
+    tubes = internals.tubeLayers();
     EXPECT_EQ (tubes[0].frame, 0);
     EXPECT_EQ (tubes[1].frame, 0);
 
@@ -132,17 +134,17 @@ TEST_F (EditorPaintTest, TubesTakeTheirFrameFromTheLevelAndScaleWithTheWindow)
 TEST_F (EditorPaintTest, ALevelThatIsNotANumberShowsNoTubeButStillPlacesIt)
 {
     editor.setSize (900, 1573);
-    editor.tubeLevelLeft = std::numeric_limits<float>::quiet_NaN();
-    editor.tubeLevelRight = 3.0f;
+    internals.tubeLevelLeft = std::numeric_limits<float>::quiet_NaN();
+    internals.tubeLevelRight = 3.0f;
 
     paintEditor();
-    const auto tubes = editor.tubeLayers();
+    const auto tubes = internals.tubeLayers();
 
     EXPECT_EQ (tubes[0].frame, -1);
     EXPECT_EQ (tubes[1].frame, 3);
-    EXPECT_EQ (editor.placements[6].centreX, 280.0f);
-    EXPECT_EQ (editor.placements[6].height, 476.0f);
-    EXPECT_EQ (editor.placements[7].centreX, 705.0f);
+    EXPECT_EQ (internals.placements[6].centreX, 280.0f);
+    EXPECT_EQ (internals.placements[6].height, 476.0f);
+    EXPECT_EQ (internals.placements[7].centreX, 705.0f);
 }
 
 TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
@@ -164,7 +166,7 @@ TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
         EXPECT_EQ (paintEditor().glyphs, version);
     }
 
-    EXPECT_EQ (editor.placements[21].width, 0.0f);   // only the quote writes its entries
+    EXPECT_EQ (internals.placements[21].width, 0.0f);   // only the quote writes its entries
 
     setStars ({ true, true, true, true, true });
     auto expected = version;
@@ -178,8 +180,8 @@ TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
         expected.push_back (glyph);
 
     EXPECT_EQ (paintEditor().glyphs, expected);
-    EXPECT_EQ (editor.placements[21].centreY, 1250.0f);
-    EXPECT_EQ (editor.placements[22].centreY, 1300.0f);
+    EXPECT_EQ (internals.placements[21].centreY, 1250.0f);
+    EXPECT_EQ (internals.placements[22].centreY, 1300.0f);
 
     setStars ({ true, true, true, false, true });
     EXPECT_EQ (paintEditor().glyphs, version);
@@ -202,40 +204,40 @@ TEST_F (EditorPaintTest, FontHeightsFollowTheWindowWidth)
 
 TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcessor)
 {
-    editor.oversamplingBox.setSelectedId (3);   // as the pop-up list does
+    internals.oversamplingBox.setSelectedId (3);   // as the pop-up list does
     deliverPendingMessages();
     EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::oversampling)->load(), 3.0f);
 
     paintEditor();
 
     EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
-    EXPECT_TRUE (editor.oversamplingButton.getToggleState());
-    EXPECT_EQ (editor.oversamplingButton.getNormalImage(), editor.x8Image);
-    EXPECT_EQ (editor.oversamplingButton.getOverImage(), editor.x8Image);
-    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
+    EXPECT_TRUE (internals.oversamplingButton.getToggleState());
+    EXPECT_EQ (internals.oversamplingButton.getNormalImage(), internals.x8Image);
+    EXPECT_EQ (internals.oversamplingButton.getOverImage(), internals.x8Image);
+    EXPECT_EQ (internals.oversamplingButton.getDownImage(), internals.x8Image);
 
     // With nothing selected the processor gets 0 and the face stays.
-    editor.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
+    internals.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
     paintEditor();
     EXPECT_EQ (processor.controls.oversamplingChoice.load(), 0.0f);
-    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x8Image);
+    EXPECT_EQ (internals.oversamplingButton.getDownImage(), internals.x8Image);
 }
 
 TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
 {
-    const std::pair<int, juce::Image*> faces[] { { 1, &editor.offImage }, { 2, &editor.x4Image }, { 3, &editor.x8Image }, { 4, &editor.x16Image } };
+    const std::pair<int, const juce::Image*> faces[] { { 1, &internals.offImage }, { 2, &internals.x4Image }, { 3, &internals.x8Image }, { 4, &internals.x16Image } };
 
     // The face changes with the choice; painting leaves it alone.
     for (const auto& [id, face] : faces)
     {
-        editor.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
-        EXPECT_EQ (editor.oversamplingButton.getDownImage(), *face) << id;
+        internals.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (internals.oversamplingButton.getDownImage(), *face) << id;
         EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) id);
     }
 
-    editor.oversamplingBox.setSelectedId (2, juce::dontSendNotification);
+    internals.oversamplingBox.setSelectedId (2, juce::dontSendNotification);
     paintEditor();
-    EXPECT_EQ (editor.oversamplingButton.getDownImage(), editor.x16Image);
+    EXPECT_EQ (internals.oversamplingButton.getDownImage(), internals.x16Image);
 }
 
 TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)
@@ -243,7 +245,7 @@ TEST_F (EditorPaintTest, TubesShowThroughTheWindowsAndNowhereElse)
     editor.setSize (900, 1573);
 
     auto snapshotWithTubeFrames = [this] (float level) {
-        editor.tubeLevelLeft = editor.tubeLevelRight = level;
+        internals.tubeLevelLeft = internals.tubeLevelRight = level;
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     };
 
@@ -271,8 +273,8 @@ TEST_F (EditorPaintTest, WhereTheTubesLieTheSceneIsTheWholeTubesWithThePanelOver
     {
         SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
         editor.setSize (width, height);
-        editor.tubeLevelLeft = 12.0f;
-        editor.tubeLevelRight = 4.0f;
+        internals.tubeLevelLeft = 12.0f;
+        internals.tubeLevelRight = 4.0f;
 
         juce::Image painted (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
         {
@@ -293,9 +295,9 @@ TEST_F (EditorPaintTest, WhereTheTubesLieTheSceneIsTheWholeTubesWithThePanelOver
         juce::Image expected (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
         {
             juce::Graphics g (expected);
-            g.drawImage (editor.tubeFrames[12], leftArea, juce::RectanglePlacement::stretchToFit);
-            g.drawImage (editor.tubeFrames[4], rightArea, juce::RectanglePlacement::stretchToFit);
-            g.drawImage (editor.panelImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (internals.tubeFrames[12], leftArea, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (internals.tubeFrames[4], rightArea, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (internals.panelImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
         }
 
         for (const auto& area : { leftArea, rightArea })

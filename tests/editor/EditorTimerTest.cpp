@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,19 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
         bool prepared = false;
     };
 }
 
 TEST_F (EditorTimerTest, TheInformationButtonPulsesWhileOnAndIsOpaqueWhenOff)
 {
-    editor.infoButton.setToggleState (true, juce::sendNotification);
+    internals.infoButton.setToggleState (true, juce::sendNotification);
 
     tick();
-    EXPECT_FLOAT_EQ (editor.infoButton.getAlpha(), 1.0f);
-    EXPECT_FLOAT_EQ (editor.infoAlpha, 1.03f);
-    EXPECT_EQ (editor.infoAlphaStep, -1.0f);   // just above 1 turns it round at once
+    EXPECT_FLOAT_EQ (internals.infoButton.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (internals.infoAlpha, 1.03f);
+    EXPECT_EQ (internals.infoAlphaStep, -1.0f);   // just above 1 turns it round at once
 
     // Falls by 0.03 per tick from 1.03 to -0.02 (35 ticks), rises back to 1.03 (35 ticks) and
     // turns round at each end: a cycle of 70 ticks, about 2.9 s.
@@ -71,72 +73,72 @@ TEST_F (EditorTimerTest, TheInformationButtonPulsesWhileOnAndIsOpaqueWhenOff)
 
     while (ticksBetweenTurns.size() < 2 && ticks < 200)
     {
-        const auto stepBefore = editor.infoAlphaStep;
+        const auto stepBefore = internals.infoAlphaStep;
         tick();
         ++ticks;
-        EXPECT_GE (editor.infoButton.getAlpha(), 0.0f);
-        EXPECT_LE (editor.infoButton.getAlpha(), 1.0f);
+        EXPECT_GE (internals.infoButton.getAlpha(), 0.0f);
+        EXPECT_LE (internals.infoButton.getAlpha(), 1.0f);
 
-        if (editor.infoAlphaStep != stepBefore)
+        if (internals.infoAlphaStep != stepBefore)
         {
             ticksBetweenTurns.push_back (ticks);
-            EXPECT_NEAR (editor.infoAlpha, ticksBetweenTurns.size() == 1 ? -0.02f : 1.03f, 1e-4f);
+            EXPECT_NEAR (internals.infoAlpha, ticksBetweenTurns.size() == 1 ? -0.02f : 1.03f, 1e-4f);
             ticks = 0;
         }
     }
 
     EXPECT_EQ (ticksBetweenTurns, (std::vector<int> { 35, 35 }));
 
-    editor.infoButton.setToggleState (false, juce::sendNotification);
-    const auto step = editor.infoAlphaStep;
+    internals.infoButton.setToggleState (false, juce::sendNotification);
+    const auto step = internals.infoAlphaStep;
     tick();
-    EXPECT_EQ (editor.infoButton.getAlpha(), 1.0f);
-    EXPECT_EQ (editor.infoAlpha, 1.0f);
-    EXPECT_EQ (editor.infoAlphaStep, step);
+    EXPECT_EQ (internals.infoButton.getAlpha(), 1.0f);
+    EXPECT_EQ (internals.infoAlpha, 1.0f);
+    EXPECT_EQ (internals.infoAlphaStep, step);
 }
 
 TEST_F (EditorTimerTest, TubeLevelsAreOneAndAHalfTimesTheSaturationPlusTheInputLevels)
 {
-    turn (editor.saturationKnob, 4.0);
+    turn (internals.saturationKnob, 4.0);
     runBlock (0.0f, 0.0f);
     tick();
-    EXPECT_EQ (editor.tubeLevelLeft, -94.0f);   // silence: -100 dB
-    EXPECT_EQ (editor.tubeLevelRight, -94.0f);
+    EXPECT_EQ (internals.tubeLevelLeft, -94.0f);   // silence: -100 dB
+    EXPECT_EQ (internals.tubeLevelRight, -94.0f);
 
-    turn (editor.saturationKnob, 10.0);
+    turn (internals.saturationKnob, 10.0);
     runBlock (0.5f, 1.0f);
     tick();
-    EXPECT_NEAR (editor.tubeLevelLeft, 15.0 + 20.0 * std::log10 (0.5), 1e-4);
-    EXPECT_NEAR (editor.tubeLevelRight, 15.0, 1e-4);
+    EXPECT_NEAR (internals.tubeLevelLeft, 15.0 + 20.0 * std::log10 (0.5), 1e-4);
+    EXPECT_NEAR (internals.tubeLevelRight, 15.0, 1e-4);
 }
 
 TEST_F (EditorTimerTest, BeforeAnyAudioTheTubesAndTheClipLedShowSilence)
 {
     // An editor opened on a processor that no host has prepared yet, even at full saturation.
-    turn (editor.saturationKnob, 10.0);
+    turn (internals.saturationKnob, 10.0);
     tick();
 
-    EXPECT_EQ (editor.tubeLevelLeft, -85.0f);
-    EXPECT_EQ (editor.tubeLevelRight, -85.0f);
-    EXPECT_EQ (VelorinaAudioProcessorEditor::tubeFrameIndex (editor.tubeLevelLeft), 0);
-    EXPECT_EQ (editor.clipLed.getValue(), -6.0);
+    EXPECT_EQ (internals.tubeLevelLeft, -85.0f);
+    EXPECT_EQ (internals.tubeLevelRight, -85.0f);
+    EXPECT_EQ (VelorinaAudioProcessorEditor::tubeFrameIndex (internals.tubeLevelLeft), 0);
+    EXPECT_EQ (internals.clipLed.getValue(), -6.0);
 }
 
 TEST_F (EditorTimerTest, TheClipLedShowsTheOutputLevelWithinItsScale)
 {
     runBlock (0.0f, 0.0f);
     tick();
-    EXPECT_EQ (editor.clipLed.getValue(), -6.0);   // -100 dB sits at the bottom of the scale
+    EXPECT_EQ (internals.clipLed.getValue(), -6.0);   // -100 dB sits at the bottom of the scale
 
     // A loud block: the LED shows the output meter's level at the nearest step of its scale.
-    turn (editor.outputKnob, 3.0);
+    turn (internals.outputKnob, 3.0);
     runBlock (0.9f, 0.9f);
     tick();
     const auto level = (double) processor.getOutputLevelLeft();
     ASSERT_GT (level, -6.0);
     ASSERT_LT (level, 6.0);
-    EXPECT_NEAR (editor.clipLed.getValue(), level, 0.05 + 1e-6);
-    const auto stepsFromBottom = (editor.clipLed.getValue() + 6.0) / (double) 0.1f;
+    EXPECT_NEAR (internals.clipLed.getValue(), level, 0.05 + 1e-6);
+    const auto stepsFromBottom = (internals.clipLed.getValue() + 6.0) / (double) 0.1f;
     EXPECT_NEAR (stepsFromBottom, std::round (stepsFromBottom), 1e-6);
 }
 
@@ -146,32 +148,32 @@ TEST_F (EditorTimerTest, TheClipLedsScaleSnapsLevelsToTenthsAndClampsThem)
 
     for (const auto& [level, shown] : cases)
     {
-        editor.clipLed.setValue (level, juce::sendNotificationAsync);
-        EXPECT_NEAR (editor.clipLed.getValue(), shown, 1e-6) << level;
+        internals.clipLed.setValue (level, juce::sendNotificationAsync);
+        EXPECT_NEAR (internals.clipLed.getValue(), shown, 1e-6) << level;
     }
 }
 
 TEST_F (EditorTimerTest, KnobsWriteTheProcessorAndTheirParameters)
 {
-    turn (editor.intensityKnob, 50.0);
+    turn (internals.intensityKnob, 50.0);
     EXPECT_EQ (processor.controls.intensityPercent.load(), 50.0f);
     EXPECT_EQ (parameter (ParameterIDs::intensity), 50.0f);
 
-    turn (editor.saturationKnob, 4.0);
+    turn (internals.saturationKnob, 4.0);
     EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
     EXPECT_NEAR (processor.controls.saturationAmount.load(), 4.0, 1e-6);
 
-    turn (editor.outputKnob, -3.5);
+    turn (internals.outputKnob, -3.5);
     EXPECT_EQ (processor.controls.outputDb.load(), -3.5f);
 
-    turn (editor.inputKnob, 13.0);   // limited to the range
+    turn (internals.inputKnob, 13.0);   // limited to the range
     EXPECT_EQ (processor.inputDb.load(), 12.0f);
 
-    turn (editor.colorKnob, 2.5);
+    turn (internals.colorKnob, 2.5);
     EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
     EXPECT_NEAR (processor.colorAmount.load(), 2.5f, 1e-6f);
 
-    editor.autoGainButton.triggerClick();
+    internals.autoGainButton.triggerClick();
     deliverPendingMessages();
     EXPECT_TRUE (processor.gainCompensationOn.load());
     EXPECT_EQ (parameter (ParameterIDs::gainCompensation), 1.0f);
@@ -183,21 +185,21 @@ TEST_F (EditorTimerTest, HostAutomationMovesTheKnobsAndTheMembersAlike)
     output->setValueNotifyingHost (output->convertTo0to1 (6.5f));
     deliverPendingMessages();
 
-    EXPECT_DOUBLE_EQ (editor.outputKnob.getValue(), 6.5);
+    EXPECT_DOUBLE_EQ (internals.outputKnob.getValue(), 6.5);
     EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
 }
 
 TEST_F (EditorTimerTest, InformationButtonSwitchesTooltipsAndStarsToggleAlone)
 {
-    editor.infoButton.triggerClick();
+    internals.infoButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_TRUE (editor.infoButton.getToggleState());
+    EXPECT_TRUE (internals.infoButton.getToggleState());
 
-    editor.mirelButton.triggerClick();
+    internals.mirelButton.triggerClick();
     deliverPendingMessages();
 
     for (auto* star : editor.starButtons())
-        EXPECT_EQ (star->getToggleState(), star == &editor.mirelButton);
+        EXPECT_EQ (star->getToggleState(), star == &internals.mirelButton);
 }
 
 TEST_F (EditorTimerTest, TheLogoOpensTheWebPageOnceAndComesBackOff)
@@ -211,11 +213,11 @@ TEST_F (EditorTimerTest, TheLogoOpensTheWebPageOnceAndComesBackOff)
     const juce::String previousPath (std::getenv ("PATH"));
     ::setenv ("PATH", (temp.folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
 
-    editor.logoButton.triggerClick();
+    internals.logoButton.triggerClick();
     deliverPendingMessages();
 
     ::setenv ("PATH", previousPath.toRawUTF8(), 1);
-    EXPECT_FALSE (editor.logoButton.getToggleState());
+    EXPECT_FALSE (internals.logoButton.getToggleState());
 
     // The opener runs in a process of its own; give it a few seconds at most.
     for (int wait = 0; wait < 500 && ! record.existsAsFile(); ++wait)

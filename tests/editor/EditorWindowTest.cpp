@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowSizeFile.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -163,14 +164,15 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
-    auto& tooltips = editor.tooltipWindow;
+    EditorInternals internals (editor);
+    auto& tooltips = internals.tooltipWindow;
 
-    const auto knobCentre = editor.saturationKnob.getScreenBounds().getCentre();
+    const auto knobCentre = internals.saturationKnob.getScreenBounds().getCentre();
     juce::Desktop::setMousePosition (knobCentre);
     runMessageLoopFor (800);
     EXPECT_FALSE (tooltips.isVisible());
 
-    editor.infoButton.triggerClick();
+    internals.infoButton.triggerClick();
 
     for (int wait = 0; wait < 100 && ! tooltips.isVisible(); ++wait)
     {
@@ -179,7 +181,7 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
     }
 
     EXPECT_TRUE (tooltips.isVisible());
-    EXPECT_EQ (tooltips.getTipFor (editor.saturationKnob), "Sets the amount of saturation");
+    EXPECT_EQ (tooltips.getTipFor (internals.saturationKnob), "Sets the amount of saturation");
 
     closeWindow (processor, window);
 }
@@ -203,6 +205,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
 {
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
+    EditorInternals internals (editor);
     editor.stopTimer();                                 // ticks are driven by hand
     juce::Desktop::setMousePosition ({ 1279, 1699 });   // away from the window: no control shows its hover face
 
@@ -232,12 +235,12 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
         tickAndCompare ("input falling");
     }
 
-    editor.infoButton.setToggleState (true, juce::sendNotification);
+    internals.infoButton.setToggleState (true, juce::sendNotification);
 
     for (int pulse = 0; pulse < 5; ++pulse)
         tickAndCompare ("information pulse");
 
-    editor.infoButton.setToggleState (false, juce::sendNotification);
+    internals.infoButton.setToggleState (false, juce::sendNotification);
     tickAndCompare ("information off");
 
     for (auto* star : editor.starButtons())
@@ -246,10 +249,10 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
         tickAndCompare ("star " + star->getTooltip() + " on");
     }
 
-    editor.mirelButton.setToggleState (false, juce::sendNotification);
+    internals.mirelButton.setToggleState (false, juce::sendNotification);
     tickAndCompare ("a star off again");
 
-    editor.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
+    internals.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
     tickAndCompare ("eight times chosen");
 
     for (auto size : { juce::Point<int> { 900, 1572 }, juce::Point<int> { 300, 524 }, juce::Point<int> { 600, 1048 } })

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,25 @@ namespace
         { "oversamplingBox", { 15, 100, 250, 100 }, { 10, 66, 166, 66 }, { 5, 33, 83, 33 } },
     };
 
-    juce::Component& element (VelorinaAudioProcessorEditor& e, const juce::String& name)
+    juce::Component& element (EditorInternals& internals, const juce::String& name)
     {
         const std::pair<const char*, juce::Component*> elements[] {
-            { "inputKnob", &e.inputKnob },
-            { "colorKnob", &e.colorKnob },
-            { "oversamplingButton", &e.oversamplingButton },
-            { "autoGainButton", &e.autoGainButton },
-            { "saturationKnob", &e.saturationKnob },
-            { "intensityKnob", &e.intensityKnob },
-            { "outputKnob", &e.outputKnob },
-            { "infoButton", &e.infoButton },
-            { "logoButton", &e.logoButton },
-            { "clipLed", &e.clipLed },
-            { "tavrelButton", &e.tavrelButton },
-            { "oskineButton", &e.oskineButton },
-            { "mirelButton", &e.mirelButton },
-            { "pellatraButton", &e.pellatraButton },
-            { "dervanButton", &e.dervanButton },
-            { "oversamplingBox", &e.oversamplingBox },
+            { "inputKnob", &internals.inputKnob },
+            { "colorKnob", &internals.colorKnob },
+            { "oversamplingButton", &internals.oversamplingButton },
+            { "autoGainButton", &internals.autoGainButton },
+            { "saturationKnob", &internals.saturationKnob },
+            { "intensityKnob", &internals.intensityKnob },
+            { "outputKnob", &internals.outputKnob },
+            { "infoButton", &internals.infoButton },
+            { "logoButton", &internals.logoButton },
+            { "clipLed", &internals.clipLed },
+            { "tavrelButton", &internals.tavrelButton },
+            { "oskineButton", &internals.oskineButton },
+            { "mirelButton", &internals.mirelButton },
+            { "pellatraButton", &internals.pellatraButton },
+            { "dervanButton", &internals.dervanButton },
+            { "oversamplingBox", &internals.oversamplingBox },
         };
 
         for (auto& [elementName, component] : elements)
@@ -69,12 +70,12 @@ namespace
     const WindowSize mediumSize { 600, 1048, &ExpectedBounds::at600 };
     const WindowSize minimumSize { 300, 524, &ExpectedBounds::at300 };
 
-    void expectLayout (VelorinaAudioProcessorEditor& editor, const WindowSize& size)
+    void expectLayout (EditorInternals& internals, const WindowSize& size)
     {
         for (const auto& row : expectedLayout)
         {
             SCOPED_TRACE (row.element);
-            EXPECT_EQ (element (editor, row.element).getBounds(), row.*(size.bounds));
+            EXPECT_EQ (element (internals, row.element).getBounds(), row.*(size.bounds));
         }
     }
 
@@ -84,6 +85,7 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
     };
 }
 
@@ -91,7 +93,7 @@ TEST_P (LayoutTest, EveryElementSitsAtItsScaledDesignBounds)
 {
     const auto size = GetParam();
     editor.setSize (size.width, size.height);
-    expectLayout (editor, size);
+    expectLayout (internals, size);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, LayoutTest, ::testing::Values (designSize, mediumSize, minimumSize),
@@ -103,7 +105,7 @@ TEST_F (LayoutTest, ResizingDownAndBackGivesTheBoundsOfAWindowOpenedAtEachSize)
     {
         SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
         editor.setSize (size.width, size.height);
-        expectLayout (editor, size);
+        expectLayout (internals, size);
     }
 }
 
@@ -111,19 +113,19 @@ TEST_F (LayoutTest, PlacementsHoldTheDesignValuesAndTheLastScaledElement)
 {
     editor.setSize (600, 1048);
 
-    const auto& input = editor.placements[8];
+    const auto& input = internals.placements[8];
     EXPECT_EQ (input.centreX, 577.0f);
     EXPECT_EQ (input.centreY, 150.0f);
     EXPECT_EQ (input.width, 135.0f);
     EXPECT_EQ (input.height, 135.0f);
 
-    const auto& tavrel = editor.placements[15];
+    const auto& tavrel = internals.placements[15];
     EXPECT_EQ (tavrel.centreX, 15.0f);
     EXPECT_EQ (tavrel.centreY, 1071.0f);
 
     // The selector is placed last; its unrounded bounds stay behind.
-    EXPECT_FLOAT_EQ (editor.scaledWidth, 600.0f / 900.0f * 250.0f);
-    EXPECT_FLOAT_EQ (editor.scaledHeight, 1048.0f / 1573.0f * 100.0f);
-    EXPECT_FLOAT_EQ (editor.scaledX, 600.0f * 140.0f / 900.0f - editor.scaledWidth * 0.5f);
-    EXPECT_FLOAT_EQ (editor.scaledY, 1048.0f * 150.0f / 1573.0f - editor.scaledHeight * 0.5f);
+    EXPECT_FLOAT_EQ (internals.scaledWidth, 600.0f / 900.0f * 250.0f);
+    EXPECT_FLOAT_EQ (internals.scaledHeight, 1048.0f / 1573.0f * 100.0f);
+    EXPECT_FLOAT_EQ (internals.scaledX, 600.0f * 140.0f / 900.0f - internals.scaledWidth * 0.5f);
+    EXPECT_FLOAT_EQ (internals.scaledY, 1048.0f * 150.0f / 1573.0f - internals.scaledHeight * 0.5f);
 }

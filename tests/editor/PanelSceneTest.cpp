@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,9 @@ namespace
 
         PanelScene::Tubes tubesAt (float leftLevel, float rightLevel)
         {
-            editor.tubeLevelLeft = leftLevel;
-            editor.tubeLevelRight = rightLevel;
-            return editor.tubeLayers();
+            internals.tubeLevelLeft = leftLevel;
+            internals.tubeLevelRight = rightLevel;
+            return internals.tubeLayers();
         }
 
         juce::Image blankImage (float scale) const
@@ -47,10 +48,10 @@ namespace
 
                 const juce::Graphics::ScopedSaveState clipped (g);
                 g.reduceClipRegion (tube.windows);
-                g.drawImage (editor.tubeFrames[(size_t) tube.frame], tube.area, juce::RectanglePlacement::stretchToFit);
+                g.drawImage (internals.tubeFrames[(size_t) tube.frame], tube.area, juce::RectanglePlacement::stretchToFit);
             }
 
-            g.drawImage (editor.panelImage, editor.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+            g.drawImage (internals.panelImage, editor.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
             return image;
         }
 
@@ -91,6 +92,7 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
     };
 }
 
@@ -109,7 +111,7 @@ TEST_F (PanelSceneTest, IsThePictureTheOriginalsMakeAtEverySizeAndAfterEveryChan
     for (const auto& size : sizes)
     {
         editor.setSize (size.width, size.height);
-        PanelScene scene (editor.panelImage, editor.tubeFrames);
+        PanelScene scene (internals.panelImage, internals.tubeFrames);
 
         for (const auto& [left, right] : levels)
         {
@@ -125,7 +127,7 @@ TEST_F (PanelSceneTest, IsThePictureTheOriginalsMakeAtEverySizeAndAfterEveryChan
 TEST_F (PanelSceneTest, APartOfTheWindowDrawnAloneHasThePixelsOfAFullDraw)
 {
     editor.setSize (600, 1048);
-    PanelScene scene (editor.panelImage, editor.tubeFrames);
+    PanelScene scene (internals.panelImage, internals.tubeFrames);
     drawnByTheScene (scene, tubesAt (2.0f, 2.0f), 1.0f);
 
     // Cuts through windows, through both tubes, along the transparent top rows and around a tube's windows.

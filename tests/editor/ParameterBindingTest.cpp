@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,16 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
     };
 }
 
 // Hosts record automation from the gesture around the values: a drag is one gesture.
 TEST_F (ParameterBindingTest, AKnobDraggedByTheUserReachesTheHostAsOneGesture)
 {
-    editor.saturationKnob.setBounds (0, 0, 80, 80);
+    internals.saturationKnob.setBounds (0, 0, 80, 80);
     HostRecorder host (processor);
-    drag (editor.saturationKnob);
+    drag (internals.saturationKnob);
 
     const auto index = juce::String (indexOf (ParameterIDs::saturation));
     ASSERT_GE (host.events.size(), 3);
@@ -74,17 +76,17 @@ TEST_F (ParameterBindingTest, AKnobDraggedByTheUserReachesTheHostAsOneGesture)
     for (int i = 1; i < host.events.size() - 1; ++i)
         EXPECT_EQ (host.events[i], "value " + index);
 
-    EXPECT_GT (editor.saturationKnob.getValue(), 1.0);
+    EXPECT_GT (internals.saturationKnob.getValue(), 1.0);
     EXPECT_EQ (parameter (ParameterIDs::saturation).convertFrom0to1 (parameter (ParameterIDs::saturation).getValue()),
-               (float) editor.saturationKnob.getValue());
+               (float) internals.saturationKnob.getValue());
 }
 
 TEST_F (ParameterBindingTest, TheButtonAndTheSelectorReachTheHostAsOneGestureEach)
 {
     HostRecorder host (processor);
-    editor.autoGainButton.triggerClick();
+    internals.autoGainButton.triggerClick();
     deliverPendingMessages();
-    editor.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
+    internals.oversamplingBox.setSelectedId (3, juce::sendNotificationSync);
 
     const auto gain = juce::String (indexOf (ParameterIDs::gainCompensation));
     const auto choice = juce::String (indexOf (ParameterIDs::oversampling));
@@ -103,13 +105,13 @@ TEST_F (ParameterBindingTest, AChangeOnAnotherThreadShowsOnTheNextTick)
     host.join();
 
     deliverPendingMessages();
-    EXPECT_EQ (editor.outputKnob.getValue(), 0.0);
-    EXPECT_FALSE (editor.autoGainButton.getToggleState());
-    EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 1);
+    EXPECT_EQ (internals.outputKnob.getValue(), 0.0);
+    EXPECT_FALSE (internals.autoGainButton.getToggleState());
+    EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 1);
 
     editor.timerCallback();
-    EXPECT_EQ (editor.outputKnob.getValue(), 6.5);
-    EXPECT_TRUE (editor.autoGainButton.getToggleState());
-    EXPECT_EQ (editor.oversamplingBox.getSelectedId(), 4);
+    EXPECT_EQ (internals.outputKnob.getValue(), 6.5);
+    EXPECT_TRUE (internals.autoGainButton.getToggleState());
+    EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 4);
     EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
 }

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "FilmstripTestSupport.h"
 #include "editor/PluginEditor.h"
+#include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,15 @@ namespace
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
         VelorinaAudioProcessorEditor editor { processor };
+        EditorInternals internals { editor };
     };
 }
 
 TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
 {
-    auto& led = editor.clipLed;
-    ASSERT_EQ (&led.getLookAndFeel(), &editor.ledLookAndFeel);
-    editor.ledLookAndFeel.strip = makeNumberedStrip (64, 8);
+    auto& led = internals.clipLed;
+    ASSERT_EQ (&led.getLookAndFeel(), &internals.ledLookAndFeel);
+    internals.ledLookAndFeel.strip = makeNumberedStrip (64, 8);
 
     const std::pair<double, int> cases[] {
         { -6.0, 0 },
@@ -47,13 +49,13 @@ TEST_F (PeakLedTest, TheEditorsClipLedShowsTheLampOfItsClampedAndSnappedValue)
     {
         SCOPED_TRACE (value);
         led.setValue (value, juce::dontSendNotification);
-        EXPECT_EQ (drawSlider (editor.ledLookAndFeel, led, led.getLocalBounds()).index, frame);
+        EXPECT_EQ (drawSlider (internals.ledLookAndFeel, led, led.getLocalBounds()).index, frame);
     }
 }
 
 TEST_F (PeakLedTest, LoadsTheCompiledInStrip)
 {
-    const auto& strip = editor.ledLookAndFeel.strip;
+    const auto& strip = internals.ledLookAndFeel.strip;
     ASSERT_TRUE (strip.isValid());
     EXPECT_EQ (strip.getWidth(), 64);
     EXPECT_EQ (strip.getHeight(), 512);
@@ -67,7 +69,7 @@ TEST_F (PeakLedTest, WithoutAStripWritesNoImageInBlack)
     RecordingGraphicsContext drawn;
     {
         juce::Graphics g (drawn);
-        lookAndFeel.drawRotarySlider (g, 0, 0, 40, 40, 0.0f, 0.0f, 0.0f, editor.clipLed);
+        lookAndFeel.drawRotarySlider (g, 0, 0, 40, 40, 0.0f, 0.0f, 0.0f, internals.clipLed);
     }
 
     // From (0.65 * 40 / 2 + 1, 20) = (14, 20) to (28, 40).

@@ -1,7 +1,7 @@
 #include "JackToneClient.h"
 #include "SpawnedProcess.h"
 
-#include "ProcessorTestSupport.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/ToneHarmonics.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -2,7 +2,7 @@
 #include "ParameterPorts.h"
 #include "UiPortWriter.h"
 
-#include "ProcessorTestSupport.h"
+#include "support/ProcessorTestSupport.h"
 
 #include "support/UiHostCall.h"
 

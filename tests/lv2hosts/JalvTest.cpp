@@ -1,7 +1,7 @@
 #include "HostPrograms.h"
 #include "jack/JackToneClient.h"
 #include "jack/SpawnedProcess.h"
-#include "ProcessorTestSupport.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/ToneHarmonics.h"
 
 #include <gtest/gtest.h>
@@ -188,11 +188,17 @@ protected:
     // The tone through the plug-in, once what the console set has settled.
     std::vector<std::optional<Harmonics>> receive()
     {
+        // jalv registers its ports before it activates its client, and JACK refuses to connect the
+        // ports of a client that is not active yet: on a busy machine the first tries may fail.
+        const auto connect = [this] (const std::string& source, const std::string& destination) {
+            return waitUntil ([&] { return tone->connect (source, destination); }, startLimitMilliseconds);
+        };
+
         for (int channel = 0; channel < channels; ++channel)
         {
             const auto number = std::to_string (channel + 1);
-            EXPECT_TRUE (tone->connect (tone->outputPort (channel), jalvClient + ":audio_in_" + number));
-            EXPECT_TRUE (tone->connect (jalvClient + ":audio_out_" + number, tone->inputPort (channel)));
+            EXPECT_TRUE (connect (tone->outputPort (channel), jalvClient + ":audio_in_" + number));
+            EXPECT_TRUE (connect (jalvClient + ":audio_out_" + number, tone->inputPort (channel)));
         }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (settlingMilliseconds));

@@ -2,8 +2,8 @@
 // read as its holder reads them when it starts: the "filterState" value of the properties file,
 // decoded from JUCE's base64 and handed to setStateInformation. The VST3 and LV2 states of the same
 // settings are restored through their wrappers by the hosts in tests/vst3check and tests/lv2state.
-#include "ProcessorTestSupport.h"
 #include "support/GoldenStates.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "HostDescription.h"
 #include "HostSession.h"
 #include "PluginProcessor.h"
-#include "ProcessorTestSupport.h"
 #include "state/ParameterIDs.h"
 #include "support/ExpectedParameters.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
