@@ -21,19 +21,11 @@
 namespace
 {
     using namespace ProcessorTestSupport;
+    using namespace ToneHarmonics::Tone;
 
-    constexpr int channels = 2;
-    constexpr int sampleRate = 48000;
-    constexpr int periodFrames = 512;
-    // 750 Hz is 64 samples a cycle at 48 kHz, so every period and the analysis hold whole cycles.
-    constexpr double toneFrequency = 750.0;
-    constexpr float toneAmplitude = 0.5f;
-    constexpr int analysedSamples = 19 * periodFrames;
     constexpr int settlingMilliseconds = 500;
-    constexpr int recordingAttempts = 25;
     constexpr float drive = 8.0f;
     constexpr float wetPercent = 100.0f;
-    constexpr int startLimitMilliseconds = 20000;
 
     const juce::String standaloneClient = "velorina";
 
@@ -73,7 +65,7 @@ namespace
 
     std::optional<Harmonics> receivedHarmonics (const std::vector<float>& recording)
     {
-        return ToneHarmonics::receivedHarmonics (recording, periodFrames, toneFrequency, sampleRate);
+        return ToneHarmonics::receivedHarmonics (recording, periodFrames, frequency, sampleRate);
     }
 
     // What the processor itself makes of the tone, in the Standalone's blocks, once it has settled.
@@ -83,7 +75,7 @@ namespace
         processor.setStateInformation (state.getData(), (int) state.getSize());
         processor.prepareToPlay (sampleRate, periodFrames);
 
-        return ToneHarmonics::processedHarmonics (processor, channels, sampleRate, periodFrames, toneFrequency, toneAmplitude,
+        return ToneHarmonics::processedHarmonics (processor, channels, sampleRate, periodFrames, frequency, amplitude,
                                                   sampleRate * settlingMilliseconds / 1000, analysedSamples);
     }
 
@@ -123,7 +115,7 @@ protected:
                                                   scratch->getChildFile ("jackd.log"));
 
         waitUntil ([] {
-            tone = std::make_unique<JackToneClient> (serverName, channels, toneFrequency, toneAmplitude, analysedSamples);
+            tone = std::make_unique<JackToneClient> (serverName, channels, frequency, amplitude, analysedSamples);
             return tone->isOpen() || ! jackd->isRunning();
         },
                    startLimitMilliseconds);

@@ -70,7 +70,7 @@ namespace
         UiPortWriter writer { ports, Lv2Plugins::portPlugin(), [] (LV2UI_Controller controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* buffer) {
                                  ASSERT_EQ (size, sizeof (float));
                                  ASSERT_EQ (protocol, 0u);
-                                 static_cast<UiPortWriterTest*> (controller)->calls.push_back ({ HostCall::write, port, *static_cast<const float*> (buffer) });
+                                 static_cast<UiPortWriterTest*> (controller)->calls.push_back ({ HostCall::portWrite, port, *static_cast<const float*> (buffer) });
                              },
                               this, &touch };
     };
@@ -86,7 +86,7 @@ TEST_F (UiPortWriterTest, AKnobTurnedReachesTheHostBetweenTouches)
     parameter (ParameterIDs::saturation).endChangeGesture();
     writer.forwardChanges();
 
-    EXPECT_EQ (takeCalls(), (std::vector<HostCall> { { HostCall::grab, port, 0.0f }, { HostCall::write, port, 5.0f }, { HostCall::write, port, 6.5f }, { HostCall::release, port, 0.0f } }));
+    EXPECT_EQ (takeCalls(), (std::vector<HostCall> { { HostCall::grab, port, 0.0f }, { HostCall::portWrite, port, 5.0f }, { HostCall::portWrite, port, 6.5f }, { HostCall::release, port, 0.0f } }));
 
     // Written once, until the host delivers it; once delivered, nothing more.
     writer.forwardChanges();
@@ -126,5 +126,5 @@ TEST_F (UiPortWriterTest, AStateWithoutPortValuesIsBroughtToTheHostsPorts)
     ports.takeHostValues();
     writer.forwardChanges();
 
-    EXPECT_EQ (takeCalls(), (std::vector<HostCall> { { HostCall::write, portOf (ParameterIDs::output), -6.0f }, { HostCall::write, portOf (ParameterIDs::gainCompensation), 1.0f } }));
+    EXPECT_EQ (takeCalls(), (std::vector<HostCall> { { HostCall::portWrite, portOf (ParameterIDs::output), -6.0f }, { HostCall::portWrite, portOf (ParameterIDs::gainCompensation), 1.0f } }));
 }

@@ -20,19 +20,11 @@
 namespace
 {
     using namespace ProcessorTestSupport;
+    using namespace ToneHarmonics::Tone;
     using ToneHarmonics::Harmonics;
     using ToneHarmonics::waitUntil;
 
-    constexpr int channels = 2;
-    constexpr int sampleRate = 48000;
-    constexpr int periodFrames = 512;
-    // 64 samples a cycle: every JACK period holds whole cycles.
-    constexpr double toneFrequency = 750.0;
-    constexpr float toneAmplitude = 0.5f;
-    constexpr int analysedSamples = 19 * periodFrames;
     constexpr int settlingMilliseconds = 700;
-    constexpr int recordingAttempts = 25;
-    constexpr int startLimitMilliseconds = 20000;
     constexpr double harmonicsToleranceDb = 0.1;
 
     const std::string jalvClient = "velorina";
@@ -80,7 +72,7 @@ namespace
         processor.prepareToPlay (sampleRate, periodFrames);
         tick (processor, switchSequenceTicks);
 
-        return ToneHarmonics::processedHarmonics (processor, channels, sampleRate, periodFrames, toneFrequency, toneAmplitude,
+        return ToneHarmonics::processedHarmonics (processor, channels, sampleRate, periodFrames, frequency, amplitude,
                                                   sampleRate * settlingMilliseconds / 1000, analysedSamples);
     }
 
@@ -121,7 +113,7 @@ protected:
                                                   scratch->getChildFile ("jackd.log"));
 
         waitUntil ([] {
-            tone = std::make_unique<JackToneClient> (serverName, channels, toneFrequency, toneAmplitude, analysedSamples);
+            tone = std::make_unique<JackToneClient> (serverName, channels, frequency, amplitude, analysedSamples);
             return tone->isOpen() || ! jackd->isRunning();
         },
                    startLimitMilliseconds);
@@ -214,7 +206,7 @@ protected:
             received.clear();
 
             for (int channel = 0; channel < channels; ++channel)
-                received.push_back (ToneHarmonics::receivedHarmonics (tone->recorded (channel), periodFrames, toneFrequency, sampleRate));
+                received.push_back (ToneHarmonics::receivedHarmonics (tone->recorded (channel), periodFrames, frequency, sampleRate));
 
             if (std::all_of (received.begin(), received.end(), [] (const auto& harmonics) { return harmonics.has_value(); }))
                 break;

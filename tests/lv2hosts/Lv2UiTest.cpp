@@ -213,7 +213,7 @@ namespace
                 return;
 
             const auto value = *static_cast<const float*> (buffer);
-            self.calls.push_back ({ HostCall::write, port, value });
+            self.calls.push_back ({ HostCall::portWrite, port, value });
             const auto* lilvPort = lilv_plugin_get_port_by_index (self.host->getPlugin(), port);
             self.instance->setControl (lilv_node_as_string (lilv_port_get_symbol (self.host->getPlugin(), lilvPort)), value);
         }
@@ -265,7 +265,7 @@ TEST_P (PortPluginUi, AKnobTheUserTurnsReachesTheHostBetweenTouches)
 
     for (size_t i = 1; i + 1 < saturation.size(); ++i)
     {
-        EXPECT_EQ (saturation[i].kind, HostCall::write);
+        EXPECT_EQ (saturation[i].kind, HostCall::portWrite);
         EXPECT_GT (saturation[i].value, i > 1 ? saturation[i - 1].value : 1.0f) << "the drive rises as the knob turns up";
     }
 

@@ -16,6 +16,22 @@
 // through a real host, whose phase and start they cannot know.
 namespace ToneHarmonics
 {
+    // The tone the tests play through a JACK host, in stereo. 750 Hz is 64 samples a cycle at
+    // 48 kHz, so every period and the analysed stretch hold whole cycles.
+    namespace Tone
+    {
+        constexpr int channels = 2;
+        constexpr int sampleRate = 48000;
+        constexpr int periodFrames = 512;
+        constexpr double frequency = 750.0;
+        constexpr float amplitude = 0.5f;
+        constexpr int analysedSamples = 19 * periodFrames;
+        // How often a recording that stayed mostly silent is made again, and how long a program
+        // may take to start.
+        constexpr int recordingAttempts = 25;
+        constexpr int startLimitMilliseconds = 20000;
+    }
+
     struct Harmonics
     {
         double fundamentalDb, thirdBelowFundamentalDb;

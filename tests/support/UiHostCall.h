@@ -10,7 +10,7 @@ struct UiHostCall
 {
     enum Kind
     {
-        write,
+        portWrite,
         grab,
         release
     } kind;
