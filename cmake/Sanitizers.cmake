@@ -12,11 +12,17 @@ if(VELORINA_ASAN)
 endif()
 
 # libFuzzer: every target is instrumented for coverage so that the fuzzers learn from JUCE's parsers
-# and the processor; only the fuzz targets link the fuzzer's own main.
+# and the processor, but for the JUCE modules that fuzz/coverage-ignorelist.txt names; only the fuzz
+# targets link the fuzzer's own main.
 if(VELORINA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VELORINA_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
     endif()
 
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # An edit of the list re-runs CMake, and its hash among the flags rebuilds what it covers.
+    set(coverage_ignorelist "${PROJECT_SOURCE_DIR}/fuzz/coverage-ignorelist.txt")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${coverage_ignorelist}")
+    file(MD5 "${coverage_ignorelist}" coverage_ignorelist_hash)
+    add_compile_options(-fsanitize=fuzzer-no-link "-fsanitize-coverage-ignorelist=${coverage_ignorelist}"
+                        -DVELORINA_COVERAGE_IGNORELIST=${coverage_ignorelist_hash})
 endif()

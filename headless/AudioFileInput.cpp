@@ -1,8 +1,9 @@
 #include "AudioFileInput.h"
+#include "AiffStreamReader.h"
 #include "CommandLineValues.h"
-#include "Console.h"
-#include "StandardStreams.h"
-#include "WavEncoding.h"
+#include "FlacStreamReader.h"
+#include "Interruption.h"
+#include "OggVorbisStreamReader.h"
 #include "WavStreamReader.h"
 
 #include <cstring>
@@ -12,202 +13,153 @@ namespace
     constexpr int maximumChannels = 2;
     constexpr double lowestSampleRate = 1000.0;
     constexpr double highestSampleRate = 768000.0;
+    constexpr int signatureBytes = 12;
+    constexpr const char* acceptedFormats = "accepted: WAV, AIFF, FLAC and Ogg Vorbis";
 
-    // Where the samples of a WAV ("data" chunk) or AIFF ("SSND" chunk) file begin, found by walking
-    // the chunks after the 12-byte file header; -1 when there is no such chunk.
-    juce::int64 findSampleDataStart (juce::InputStream& stream, bool isAiff)
+    void checkChannelsAndRate (const StreamAudioReader& reader)
     {
-        constexpr juce::int64 fileHeaderBytes = 12;
-        stream.setPosition (fileHeaderBytes);
+        const auto channels = (int) reader.numChannels;
 
-        for (;;)
-        {
-            char id[4];
+        if (channels < 1 || channels > maximumChannels)
+            reader.getName().fail ("has " + juce::String (channels) + (channels == 1 ? " channel" : " channels")
+                                   + "; only mono and stereo files are accepted");
 
-            if (stream.read (id, 4) != 4)
-                return -1;
+        const auto rate = reader.sampleRate;
+        const auto rateText = std::isfinite (rate) ? "a sample rate of " + CommandLineValues::formatNumber (rate) + " Hz"
+                                                   : juce::String ("no valid sample rate");
 
-            const auto size = (juce::int64) (juce::uint32) (isAiff ? stream.readIntBigEndian() : stream.readInt());
-            const auto body = stream.getPosition();
-
-            if (stream.isExhausted())
-                return -1;
-
-            if (! isAiff && std::memcmp (id, "data", 4) == 0)
-                return body;
-
-            // The SSND chunk starts with an offset to the samples and a block size.
-            if (isAiff && std::memcmp (id, "SSND", 4) == 0)
-                return body + 8 + (juce::int64) (juce::uint32) stream.readIntBigEndian();
-
-            // Chunks are padded to an even length.
-            if (! stream.setPosition (body + size + (size & 1)))
-                return -1;
-        }
+        if (! (rate >= lowestSampleRate && rate <= highestSampleRate))
+            reader.getName().fail ("has " + rateText + "; accepted: " + juce::String (lowestSampleRate, 0) + " to "
+                                   + juce::String (highestSampleRate, 0) + " Hz");
     }
 
-    [[noreturn]] void failInput (const juce::String& input, const juce::String& problem)
+    bool startsWith (const char* bytes, int size, int offset, const char* text)
     {
-        CommandLineValues::fail (input + " " + problem, CommandLineValues::fileErrorExitCode);
+        return size >= offset + 4 && std::memcmp (bytes + offset, text, 4) == 0;
     }
 
-    [[noreturn]] void failInput (const juce::File& file, const juce::String& problem)
+    // The decoder for what the input's first bytes say it holds.
+    std::unique_ptr<StreamAudioReader> createReader (std::unique_ptr<SequentialInput> source, const InputName& name)
     {
-        failInput ("input \"" + file.getFullPathName() + "\"", problem);
+        char signature[signatureBytes];
+        const auto size = source->peek (signature, signatureBytes);
+        const auto is = [&] (int offset, const char* text) { return startsWith (signature, size, offset, text); };
+
+        if ((is (0, "RIFF") || is (0, "RF64")) && is (8, "WAVE"))
+            return std::make_unique<WavStreamReader> (std::move (source), name);
+
+        if (is (0, "FORM") && (is (8, "AIFF") || is (8, "AIFC")))
+            return std::make_unique<AiffStreamReader> (std::move (source), name);
+
+        if (is (0, "fLaC"))
+            return std::make_unique<FlacStreamReader> (std::move (source), name, false);
+
+        // libFLAC skips an ID3 tag in front of the stream.
+        if (size >= 3 && std::memcmp (signature, "ID3", 3) == 0)
+            return std::make_unique<FlacStreamReader> (std::move (source), name, true);
+
+        if (is (0, "OggS"))
+            return std::make_unique<OggVorbisStreamReader> (std::move (source), name);
+
+        if (size == 0)
+            name.fail (juce::String ("is empty; ") + acceptedFormats);
+
+        name.fail (juce::String ("is not in a known audio format (or is damaged); ") + acceptedFormats);
     }
 
-    void checkChannelsAndRate (const juce::AudioFormatReader& reader, const juce::String& input)
-    {
-        if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maximumChannels)
-            failInput (input, "has " + juce::String (reader.numChannels) + " channels; only mono and stereo files are accepted");
-
-        // clang-format off
-        if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
-            failInput (input, "has a sample rate of " + juce::String (reader.sampleRate) + " Hz; accepted: "
-                              + juce::String (lowestSampleRate, 0) + " to " + juce::String (highestSampleRate, 0) + " Hz");
-        // clang-format on
-    }
-
-    // Samples from a reader of known length, as JUCE's reader source hands them out.
-    class ReaderSamples : public SampleSource
+    // The decoded samples, and how they ended.
+    class DecodedSamples : public SampleSource
     {
     public:
-        ReaderSamples (juce::AudioFormatReader& readerToUse, juce::int64 lengthToRead)
-            : reader (readerToUse), length (lengthToRead) {}
+        explicit DecodedSamples (std::unique_ptr<StreamAudioReader> readerToUse) : reader (std::move (readerToUse)) {}
 
-        int read (juce::AudioBuffer<float>& buffer, int numSamples) override
+        int read (juce::AudioBuffer<float>& buffer, int numSamples) override { return reader->readNext (buffer, numSamples); }
+
+        juce::StringArray checkEnding() override
         {
-            const auto count = (int) juce::jlimit<juce::int64> (0, numSamples, length - position);
-            reader.read (&buffer, 0, count, position, true, true);
-            position += count;
-            return count;
-        }
+            const auto delivered = reader->getSamplesDelivered();
+            const auto& name = reader->getName();
+            const auto deliveredText = juce::String (delivered) + (delivered == 1 ? " sample" : " samples");
 
-    private:
-        juce::AudioFormatReader& reader;
-        const juce::int64 length;
-        juce::int64 position = 0;
-    };
-
-    // Samples from a stream, to its end or to the length its header gives.
-    class StreamSamples : public SampleSource
-    {
-    public:
-        explicit StreamSamples (WavStreamReader& readerToUse) : reader (readerToUse) {}
-
-        int read (juce::AudioBuffer<float>& buffer, int numSamples) override
-        {
-            const auto before = reader.getSamplesDelivered();
-            reader.read (&buffer, 0, numSamples, before, true, true);
-            const auto delivered = reader.getSamplesDelivered();
-
-            if (reader.reachedEnd() && reader.isLengthKnown() && delivered < reader.lengthInSamples && ! warnedShort)
+            switch (reader->getEnding())
             {
-                Console::warning ("standard input ended after " + juce::String (delivered) + " samples, before the "
-                                  + juce::String (reader.lengthInSamples) + " its header announced (was the stream cut short?)");
-                warnedShort = true;
+                case StreamAudioReader::Ending::whole: return {};
+
+                case StreamAudioReader::Ending::damaged:
+                    if (delivered == 0)
+                        name.fail ("holds no audio that can be decoded: it is damaged before its first sample ("
+                                   + reader->getDamage() + ")");
+
+                    return { name.getText() + " is damaged after " + deliveredText + " (" + describeTime (delivered)
+                             + "): the decoder found " + reader->getDamage() + "; the " + deliveredText
+                             + " before it were rendered, the rest of the input was not" };
+
+                case StreamAudioReader::Ending::cutShort:
+                    break;
             }
 
-            return (int) (delivered - before);
+            const auto claim = reader->describeMissingEnd();
+
+            if (delivered == 0)
+                name.fail ("holds no audio: it ends before its first sample, and before " + claim + " (is it cut short?)");
+
+            return { name.getText() + " ended after " + deliveredText + " (" + describeTime (delivered) + "), before "
+                     + claim + " (is it cut short?); the " + deliveredText + " it holds were rendered" };
         }
 
     private:
-        WavStreamReader& reader;
-        bool warnedShort = false;
+        // To the millisecond, without trailing zeros: "0.003 s", "0.42 s", "3600 s".
+        juce::String describeTime (juce::int64 samples) const
+        {
+            auto text = juce::String ((double) samples / reader->sampleRate, 3);
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+            return (text.isEmpty() ? juce::String ("0") : text) + " s";
+        }
+
+        std::unique_ptr<StreamAudioReader> reader;
     };
 
-    juce::String describeUnreadable (const juce::File& file)
+    AudioInput open (std::unique_ptr<SequentialInput> source, const InputName& name, const juce::String& shortName)
     {
-        if (const auto tag = WavEncoding::findUnsupportedEncoding (file))
-            return "is a WAV file of " + WavEncoding::describe (*tag) + " samples, which are not supported; "
-                + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint (file.getFileName());
+        std::unique_ptr<StreamAudioReader> reader;
 
-        return "is not in a known audio format (or is damaged); accepted: WAV, AIFF, FLAC and Ogg Vorbis";
+        try
+        {
+            reader = createReader (std::move (source), name);
+        }
+        catch (const CommandLineValues::Failure&)
+        {
+            // A signal that ends a read makes the input look short: it is the signal that counts.
+            if (ScopedInterruptHandler::requested())
+                ScopedInterruptHandler::fail ("nothing was written");
+
+            throw;
+        }
+
+        checkChannelsAndRate (*reader);
+
+        AudioInput opened;
+        opened.numChannels = (int) reader->numChannels;
+        opened.sampleRate = reader->sampleRate;
+        opened.lengthInSamples = reader->getClaimedLength();
+        opened.name = shortName;
+        opened.samples = std::make_unique<DecodedSamples> (std::move (reader));
+        return opened;
     }
 }
 
 AudioInput openStandardInput()
 {
-    const juce::String input ("standard input");
+    const auto name = InputName::forStandardInput();
 
-    if (StandardInputStream::isTerminal())
-        failInput (input, "is a terminal; \"-\" as IN reads a WAV stream piped in, e.g. sox in.flac -t wav - | velorina-render - out.wav");
+    if (SequentialInput::isStandardInputTerminal())
+        name.fail ("is a terminal; \"-\" as IN reads audio piped in, e.g. sox in.w64 -t wav - | velorina-render - out.wav");
 
-    auto reader = std::make_unique<WavStreamReader> (new StandardInputStream(), input);
-    checkChannelsAndRate (*reader, input);
-
-    AudioInput opened;
-    opened.samples = std::make_unique<StreamSamples> (*reader);
-    opened.numChannels = (int) reader->numChannels;
-    opened.sampleRate = reader->sampleRate;
-    opened.name = input;
-
-    if (reader->isLengthKnown())
-        opened.lengthInSamples = reader->lengthInSamples;
-
-    opened.reader = std::move (reader);
-    return opened;
+    return open (SequentialInput::openStandardInput(), name, "standard input");
 }
 
-AudioInput openAudioFileInput (const juce::File& file, juce::AudioFormatManager& formats)
+AudioInput openAudioInput (const juce::File& file)
 {
-    if (file.isDirectory())
-        failInput (file, "is a folder; give an audio file");
-
-    if (! file.existsAsFile())
-        failInput (file, "does not exist");
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (stream->failedToOpen())
-        failInput (file, "cannot be read: " + stream->getStatus().getErrorMessage());
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-
-    if (reader == nullptr)
-        failInput (file, describeUnreadable (file));
-
-    checkChannelsAndRate (*reader, "input \"" + file.getFullPathName() + "\"");
-
-    if (reader->lengthInSamples < 0)
-        failInput (file, "has no valid length (it may be damaged)");
-
-    // A truncated WAV or AIFF file still claims the length of the whole; past its data the reader
-    // would hand out silence, for hours if the damaged header says so.
-    const auto heldLength = lengthHeldByFile (*reader, file);
-
-    if (heldLength < reader->lengthInSamples)
-    {
-        Console::warning ("input \"" + file.getFullPathName() + "\" holds " + juce::String (heldLength)
-                          + " samples but its header claims " + juce::String (reader->lengthInSamples)
-                          + " (is it truncated?); rendering the samples it holds");
-        reader->lengthInSamples = heldLength;
-    }
-
-    AudioInput opened;
-    opened.samples = std::make_unique<ReaderSamples> (*reader, reader->lengthInSamples);
-    opened.numChannels = (int) reader->numChannels;
-    opened.sampleRate = reader->sampleRate;
-    opened.lengthInSamples = reader->lengthInSamples;
-    opened.name = file.getFileName();
-    opened.reader = std::move (reader);
-    return opened;
-}
-
-juce::int64 lengthHeldByFile (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    const auto isWav = reader.getFormatName() == "WAV file";
-    const auto isAiff = reader.getFormatName() == "AIFF file";
-
-    if (! (isWav || isAiff) || bytesPerFrame <= 0)
-        return reader.lengthInSamples;
-
-    juce::FileInputStream stream (file);
-    const auto dataStart = stream.openedOk() ? findSampleDataStart (stream, isAiff) : -1;
-
-    if (dataStart < 0)
-        return reader.lengthInSamples;
-
-    return juce::jlimit ((juce::int64) 0, reader.lengthInSamples, (file.getSize() - dataStart) / bytesPerFrame);
+    const auto name = InputName::forFile (file);
+    return open (SequentialInput::open (file, name.getText()), name, file.getFileName());
 }

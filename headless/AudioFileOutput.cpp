@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -165,17 +166,42 @@ juce::File checkOutputLocation (const juce::File& output, const juce::File* inpu
 //==============================================================================
 namespace
 {
-    // A hidden file beside the target, named as JUCE names its temporary files. The name's random
-    // part comes from JUCE's one shared generator, which a batch's threads must not use at once.
+    constexpr long defaultLongestName = 255;
+
+    // The longest file name the target's folder accepts, in bytes.
+    size_t longestNameIn (const juce::File& folder)
+    {
+        const auto longest = pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+        return (size_t) (longest > 0 ? longest : defaultLongestName);
+    }
+
+    // A hidden file beside the target: "." + the target's name + "_temp" + a random part + its
+    // extension. Where that would be longer than the folder accepts, the copy of the target's name
+    // is cut short, never the target's own. The random part comes from JUCE's one shared
+    // generator, which a batch's threads must not use at once.
     juce::File hiddenTemporaryFileFor (const juce::File& target)
     {
         static std::mutex randomLock;
         const std::lock_guard<std::mutex> lock (randomLock);
 
-        return target.getParentDirectory()
-            .getNonexistentChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
-                                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                      target.getFileExtension(), false);
+        const auto folder = target.getParentDirectory();
+        const auto longest = longestNameIn (folder);
+        const auto extension = target.getFileExtension();
+
+        for (;;)
+        {
+            const auto tail = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8)
+                + extension;
+            auto stem = target.getFileNameWithoutExtension();
+
+            while (stem.isNotEmpty() && 1 + stem.getNumBytesAsUTF8() + tail.getNumBytesAsUTF8() > longest)
+                stem = stem.dropLastCharacters (1);
+
+            const auto candidate = folder.getChildFile ("." + stem + tail);
+
+            if (! candidate.exists())
+                return candidate;
+        }
     }
 }
 

@@ -114,6 +114,9 @@ std::vector<BatchItem> collectBatchItems (const juce::StringArray& inputs, const
             items.push_back ({ input, input.getFileName(), {}, {} });
     }
 
+    if (inputs.isEmpty())
+        CommandLineValues::failUsage ("no files to render: give the audio files or folders before --out-dir DIR");
+
     if (items.empty())
         CommandLineValues::failUsage ("no audio files to render in " + inputs.joinIntoString (", "));
 

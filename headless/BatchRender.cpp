@@ -64,9 +64,7 @@ namespace BatchRender
 
             try
             {
-                juce::AudioFormatManager formats;
-                formats.registerBasicFormats();
-                auto input = openAudioFileInput (item.input, formats);
+                auto input = openAudioInput (item.input);
 
                 if (! item.output.getParentDirectory().isDirectory())
                     CommandLineValues::fail ("cannot make the folder \"" + item.output.getParentDirectory().getFullPathName() + "\"",
@@ -85,8 +83,8 @@ namespace BatchRender
                 rendered.label = outcome.label;
                 outcome = rendered;
 
-                if (const auto clipping = RenderReport::describeClipping (outcome); clipping.isNotEmpty())
-                    Console::warning (clipping);
+                for (const auto& warning : RenderReport::warnings (outcome))
+                    Console::warning (warning);
             }
             catch (const CommandLineValues::Failure& failure)
             {
@@ -233,7 +231,6 @@ namespace BatchRender
             item.output.getParentDirectory().createDirectory();
 
         const auto startTime = juce::Time::getMillisecondCounterHiRes();
-        const ScopedInterruptHandler interrupts;
         const auto outcomes = renderAll (job, items, numJobs);
         const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001;
 
@@ -244,8 +241,7 @@ namespace BatchRender
             Console::printJson (RenderReport::toJson (job.settingsAsJson(), outcomes, wallSeconds));
 
         if (ScopedInterruptHandler::requested())
-            CommandLineValues::fail ("interrupted; the files not finished were not written, existing outputs were left unchanged",
-                                     CommandLineValues::interruptedExitCode);
+            ScopedInterruptHandler::fail ("the files not finished were not written, existing outputs were left unchanged");
 
         const auto failures = std::count_if (outcomes.begin(), outcomes.end(), [] (const auto& o) { return ! o.succeeded(); });
 

@@ -11,10 +11,10 @@
 namespace CommandLineValues
 {
     // Exit codes: a wrong command line (flag, value, file name) is told apart from a failure to
-    // read, process or write a file.
+    // read, process or write a file; a render stopped by a signal exits with 128 + its number.
     inline constexpr int usageErrorExitCode = 2;
     inline constexpr int fileErrorExitCode = 1;
-    inline constexpr int interruptedExitCode = 130;
+    inline constexpr int signalExitCodeBase = 128;
 
     // What fail() throws: runVelorinaRender prints "error: <message>" on stderr and returns the
     // code; a batch catches it per file, so that one file's failure does not stop the others.

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "DemoSignal.h"
+#include "Interruption.h"
 #include "RenderJob.h"
 #include "state/ParameterIDs.h"
 
@@ -35,33 +36,33 @@ namespace
     };
 }
 
-juce::ConsoleApplication::Command makeDemoCommand()
+CommandWithHelp makeDemoCommand()
 {
-    // clang-format off
-    return { "--demo",
-             "--demo OUT [flags]",
-             "Renders a built-in demo signal through the processor into OUT",
-             "  The demo signal is " + juce::String (DemoSignal::sampleRate / 1000.0, 0) + " kHz stereo: a dark"
-               " low chord swelling from quiet to loud, then bright\n  accented plucked notes."
-               " The flags are those of the render, with the demo's own defaults:\n"
-               + RenderJob::describeFlags (demoSetting),
-             [] (const juce::ArgumentList& arguments)
-             {
-                 // clang-format on
-                 RenderJob job (arguments, 1, demoSetting);
-                 const auto& files = job.getPositionals();
+    const auto run = [] (const juce::ArgumentList& arguments) {
+        const ScopedInterruptHandler interrupts;
+        RenderJob job (arguments, 1, demoSetting);
+        const auto& files = job.getPositionals();
 
-                 if (files.size() != 1)
-                     CommandLineValues::failUsage ("--demo expects one file, OUT, but got " + juce::String (files.size()));
+        if (files.size() != 1)
+            CommandLineValues::failUsage ("--demo expects one file, OUT, but got " + juce::String (files.size()));
 
-                 auto signal = DemoSignal::make();
-                 AudioInput demo;
-                 demo.numChannels = signal.getNumChannels();
-                 demo.sampleRate = DemoSignal::sampleRate;
-                 demo.lengthInSamples = signal.getNumSamples();
-                 demo.name = "the demo signal";
-                 demo.samples = std::make_unique<BufferSamples> (std::move (signal));
+        auto signal = DemoSignal::make();
+        AudioInput demo;
+        demo.numChannels = signal.getNumChannels();
+        demo.sampleRate = DemoSignal::sampleRate;
+        demo.lengthInSamples = signal.getNumSamples();
+        demo.name = "the demo signal";
+        demo.samples = std::make_unique<BufferSamples> (std::move (signal));
 
-                 job.runSingle (std::move (demo), files[0], nullptr);
-             } };
+        job.runSingle (std::move (demo), files[0], nullptr);
+    };
+
+    const auto help = [] {
+        return "  The demo signal is " + juce::String (DemoSignal::sampleRate / 1000.0, 0)
+            + " kHz stereo: a dark low chord swelling from quiet to loud, then bright\n"
+              "  accented plucked notes. The flags are those of the render, with the demo's own defaults:\n"
+            + RenderJob::describeFlags (demoSetting);
+    };
+
+    return { { "--demo", "--demo OUT [flags]", "Renders a built-in demo signal through the processor into OUT", {}, run }, help };
 }

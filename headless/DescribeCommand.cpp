@@ -2,27 +2,32 @@
 #include "Commands.h"
 #include "HostDescription.h"
 
-juce::ConsoleApplication::Command makeDescribeCommand()
+CommandWithHelp makeDescribeCommand()
 {
-    return { "--describe",
-             "--describe",
-             "Prints what a host lists of the plug-in, as JSON",
-             "  The names, category and meters, one component for every accepted pair of main input and\n"
-             "  output formats (with its codes, type IDs, bypass, multi-mono and side-chain), the collection\n"
-             "  (identifier, manufacturer, package names, version code) and every parameter the host shows,\n"
-             "  its own bypass included. Anything a host would refuse is reported on stderr, with exit code 1.",
-             [] (const juce::ArgumentList& arguments) {
-                 if (arguments.size() > 1)
-                     CommandLineValues::failUsage ("--describe takes no arguments, but got \""
-                                                   + arguments[1].text + "\"");
+    const auto help = [] {
+        return "  The names, category and meters, one component for every accepted pair of main input and\n"
+               "  output formats (with its codes, type IDs, bypass, multi-mono and side-chain), the collection\n"
+               "  (identifier, manufacturer, package names, version code) and every parameter the host shows,\n"
+               "  its own bypass included. Anything a host would refuse is reported on stderr, with exit code 1.";
+    };
 
-                 const auto description = HostDescription::describePlugin();
-                 std::cout << juce::JSON::toString (HostDescription::toJson (description)) << std::endl;
+    return { { "--describe",
+               "--describe",
+               "Prints what a host lists of the plug-in, as JSON",
+               {},
+               [] (const juce::ArgumentList& arguments) {
+                   if (arguments.size() > 1)
+                       CommandLineValues::failUsage ("--describe takes no arguments, but got \""
+                                                     + arguments[1].text + "\"");
 
-                 const auto problems = HostDescription::findProblems (description);
+                   const auto description = HostDescription::describePlugin();
+                   std::cout << juce::JSON::toString (HostDescription::toJson (description)) << std::endl;
 
-                 if (! problems.isEmpty())
-                     CommandLineValues::fail ("a host would refuse this description: " + problems.joinIntoString ("; "),
-                                              CommandLineValues::fileErrorExitCode);
-             } };
+                   const auto problems = HostDescription::findProblems (description);
+
+                   if (! problems.isEmpty())
+                       CommandLineValues::fail ("a host would refuse this description: " + problems.joinIntoString ("; "),
+                                                CommandLineValues::fileErrorExitCode);
+               } },
+             help };
 }

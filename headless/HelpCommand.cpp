@@ -1,28 +1,40 @@
 #include "Commands.h"
 #include "CommandLineValues.h"
 
-juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplication& application)
+juce::ConsoleApplication::Command makeHelpCommand (const juce::ConsoleApplication& application,
+                                                   const std::vector<CommandWithHelp>& commands)
 {
     return { "--help|-h",
              "--help",
              "Lists the commands with every flag, its range and its default",
              {},
-             [&application] (const juce::ArgumentList& arguments) {
+             [&application, &commands] (const juce::ArgumentList& arguments) {
                  std::cout << JucePlugin_Name " " JucePlugin_VersionString
                                               ": renders audio through the plug-in's own processor.\n\nUsage:\n";
                  application.printCommandList (arguments);
 
-                 for (const auto& command : application.getCommands())
-                     if (command.longDescription.isNotEmpty())
-                         std::cout << "velorina-render " << command.argumentDescription << "\n"
-                                   << command.longDescription << "\n\n";
+                 for (const auto& entry : commands)
+                     std::cout << "velorina-render " << entry.command.argumentDescription << "\n"
+                               << entry.makeHelp() << "\n\n";
 
+                 // clang-format off
                  std::cout << "-h is short for --help, -V for --version.\n\n"
-                           << "Exit codes: 0 done, " << CommandLineValues::fileErrorExitCode
-                           << " a file could not be read, processed or written, "
-                           << CommandLineValues::usageErrorExitCode << " a wrong command line, "
-                           << CommandLineValues::interruptedExitCode << " interrupted. A render that clipped\n"
-                                                                        "integer samples exits 0 with a warning."
+                           << "Exit codes: 0 done (also with the warnings below), " << CommandLineValues::fileErrorExitCode
+                           << " a file could not be read, processed or\n"
+                              "written (nothing is written then), " << CommandLineValues::usageErrorExitCode << " a wrong command line, "
+                           << CommandLineValues::signalExitCodeBase << " + the signal's number when a\n"
+                              "signal stopped the render (130 Ctrl-C, 129 a closed terminal, 131 SIGQUIT, 143 SIGTERM),\n"
+                              "which then removes what it had begun to write.\n\n"
+                              "Warnings: a render still exits 0 when it warns, on standard error and in each file's\n"
+                              "\"warnings\" in --json: integer samples clipped; input samples that are not finite\n"
+                              "(rendered as silence); an input that ends before the length its header claims (what it\n"
+                              "holds is rendered); an input damaged part-way (the samples before the damage are\n"
+                              "rendered, and the warning says where the decoder stopped). It exits 1 when the input is\n"
+                              "not audio in an accepted format, holds samples in an encoding that is not decoded (named,\n"
+                              "with a sox command that converts it where there is one), or holds no sample that can be\n"
+                              "decoded. In a batch every file has its own outcome, the table marks the files with\n"
+                              "warnings, and the exit code is 1 when any file failed."
                            << std::endl;
+                 // clang-format on
              } };
 }

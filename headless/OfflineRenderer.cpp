@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 #include "CommandLineValues.h"
+#include "Interruption.h"
 #include "OutputQuantiser.h"
 
 namespace
@@ -19,10 +20,16 @@ namespace
         levels.add (buffer, toDrop, numToWrite);
         quantiser.process (buffer, toDrop, numToWrite);
 
-        if (! writer.writeFromAudioSampleBuffer (buffer, toDrop, numToWrite))
-            CommandLineValues::fail ("writing the output failed (is the disk full, or the reading end of the pipe closed?); "
-                                     "an existing output was left unchanged",
-                                     CommandLineValues::fileErrorExitCode);
+        if (writer.writeFromAudioSampleBuffer (buffer, toDrop, numToWrite))
+            return;
+
+        // A signal may interrupt the write it asks to stop.
+        if (ScopedInterruptHandler::requested())
+            ScopedInterruptHandler::fail ("an existing output was left unchanged");
+
+        CommandLineValues::fail ("writing the output failed (is the disk full, or the reading end of the pipe closed?); "
+                                 "an existing output was left unchanged",
+                                 CommandLineValues::fileErrorExitCode);
     }
 }
 
@@ -110,8 +117,7 @@ OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::Aud
         position += numSamples;
 
         if (! keepGoing (juce::jmax ((juce::int64) 0, position - latency)))
-            CommandLineValues::fail ("interrupted; an existing output was left unchanged",
-                                     CommandLineValues::interruptedExitCode);
+            ScopedInterruptHandler::fail ("an existing output was left unchanged");
     }
 
     processor.releaseResources();

@@ -17,6 +17,10 @@ public:
     // Fills the start of every channel of `buffer` with up to numSamples samples and returns how
     // many it filled: fewer than asked only at the end of the signal.
     virtual int read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
+
+    // Once read to its end: warnings about how it ended (cut short, damaged), none when it ended
+    // whole. Fails with a file error when it gave no sample although it should have.
+    virtual juce::StringArray checkEnding() { return {}; }
 };
 
 // Runs a whole signal through the processor the way a host renders offline: buses matching the

@@ -37,13 +37,22 @@ int runVelorinaRender (int argc, const char* const argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
     // One command per job, each in its own file; the command's option must be the first argument.
-    // A new command registers here with one line, e.g. `application.addCommand (makeDescribeCommand());`
+    // A new command joins the list here with one line, e.g. `makeDescribeCommand(),`; the first is
+    // the default.
+    const std::vector<CommandWithHelp> commands {
+        makeRenderCommand(),
+        makeDemoCommand(),
+        makeDescribeCommand(),
+        makeScreenshotCommand(),
+    };
+
     juce::ConsoleApplication application;
-    application.addDefaultCommand (makeRenderCommand());
-    application.addCommand (makeDemoCommand());
-    application.addCommand (makeDescribeCommand());
-    application.addCommand (makeScreenshotCommand());
-    application.addCommand (makeHelpCommand (application));
+    application.addDefaultCommand (commands.front().command);
+
+    for (size_t i = 1; i < commands.size(); ++i)
+        application.addCommand (commands[i].command);
+
+    application.addCommand (makeHelpCommand (application, commands));
     application.addVersionCommand ("--version|-V", JucePlugin_Name " " JucePlugin_VersionString);
 
     try

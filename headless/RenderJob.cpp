@@ -48,8 +48,8 @@ RenderJob::RenderJob (const juce::ArgumentList& arguments, int firstArgument, co
     : flags (arguments, firstArgument, jobFlags (extraFlags), jobSwitches (extraSwitches))
 {
     formats.registerBasicFormats();
-    parameterValues = ParameterFlags::parse (settingsHolder.parameters, flags, defaults);
-    ParameterFlags::set (settingsHolder.parameters, parameterValues);
+    parameterValues = ParameterFlags::parse (processor.parameters, flags, defaults);
+    ParameterFlags::set (processor.parameters, parameterValues);
 
     const auto block = flags.getValue (blockFlag);
     blockSize = block.has_value() ? CommandLineValues::parseInteger (blockFlag, *block, 1, maximumBlockSize)
@@ -75,7 +75,7 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
          + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as JSON on standard")
          + CommandLineValues::helpLine ("", "output instead, not with OUT -: { \"settings\", \"files\": [ one")
          + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
-         + CommandLineValues::helpLine ("", "samples ... or error ], \"summary\" }")
+         + CommandLineValues::helpLine ("", "samples, warnings ... or error ], \"summary\" }")
          + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
     // clang-format on
 }
@@ -103,14 +103,21 @@ OutputFormatChoice RenderJob::chooseFormat (const juce::File* output)
 RenderReport::Outcome RenderJob::render (AudioInput& input, RenderOutput& output, const OutputFormatChoice& format,
                                          const std::function<bool (juce::int64)>& keepGoing) const
 {
-    VelorinaAudioProcessor processor;
-    ParameterFlags::set (processor.parameters, parameterValues);
+    VelorinaAudioProcessor processorOfItsOwn;
+    ParameterFlags::set (processorOfItsOwn.parameters, parameterValues);
+    return renderThrough (processorOfItsOwn, input, output, format, keepGoing);
+}
 
-    OfflineRenderer renderer (processor, input.numChannels, input.sampleRate, blockSize);
+RenderReport::Outcome RenderJob::renderThrough (VelorinaAudioProcessor& processorToUse, AudioInput& input, RenderOutput& output,
+                                                const OutputFormatChoice& format,
+                                                const std::function<bool (juce::int64)>& keepGoing) const
+{
+    OfflineRenderer renderer (processorToUse, input.numChannels, input.sampleRate, blockSize);
     OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format));
 
     RenderReport::Outcome outcome;
     outcome.report = renderer.render (*input.samples, output.getWriter(), quantiser, keepGoing);
+    outcome.inputWarnings = input.samples->checkEnding();
     outcome.outputBits = format.isFloat() ? 0 : format.bitsPerSample;
     outcome.sampleRate = input.sampleRate;
     outcome.numChannels = input.numChannels;
@@ -118,8 +125,8 @@ RenderReport::Outcome RenderJob::render (AudioInput& input, RenderOutput& output
     return outcome;
 }
 
-juce::String RenderJob::summariseSettings() { return ParameterFlags::summarise (settingsHolder.parameters); }
-juce::var RenderJob::settingsAsJson() { return ParameterFlags::toJson (settingsHolder.parameters); }
+juce::String RenderJob::summariseSettings() { return ParameterFlags::summarise (processor.parameters); }
+juce::var RenderJob::settingsAsJson() { return ParameterFlags::toJson (processor.parameters); }
 
 void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument, const juce::File* inputFile)
 {
@@ -149,12 +156,11 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
                      + ") with " + summariseSettings());
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
-    const ScopedInterruptHandler interrupts;
     TerminalProgress progress;
     const auto length = input.lengthInSamples;
     const auto sampleRate = input.sampleRate;
 
-    auto outcome = render (input, *output, format, [&] (juce::int64 done) {
+    auto outcome = renderThrough (processor, input, *output, format, [&] (juce::int64 done) {
         if (length.has_value())
             progress.update (*length > 0 ? (double) done / (double) *length : 1.0);
         else
@@ -167,8 +173,8 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
     outcome.input = input.name;
     outcome.output = outputName;
 
-    if (const auto clipping = RenderReport::describeClipping (outcome); clipping.isNotEmpty())
-        Console::warning (clipping);
+    for (const auto& warning : RenderReport::warnings (outcome))
+        Console::warning (warning);
 
     Console::report ("velorina-render: done: " + RenderReport::describeDone (outcome));
 

@@ -12,9 +12,9 @@
 #include <functional>
 
 // What the render and the demo command share: their flags (the parameters, --block, --bits,
-// --dither, --json, --quiet), checked once before anything is read; one render through a processor
-// of its own set from them; and the single render from IN (or the demo signal) to OUT with its
-// summary. A batch runs many renders of one job at once.
+// --dither, --json, --quiet), checked once before anything is read, and a processor set from them;
+// the single render from IN (or the demo signal) to OUT through that processor, with its summary;
+// and the renders of a batch, many at once, each through a processor of its own.
 class RenderJob
 {
 public:
@@ -27,18 +27,18 @@ public:
     const juce::StringArray& getPositionals() const noexcept { return flags.getPositionals(); }
     bool wantsJson() const { return flags.hasSwitch (jsonSwitch); }
     bool isQuiet() const { return flags.hasSwitch (quietSwitch); }
-    juce::AudioFormatManager& getFormats() noexcept { return formats; }
 
     // The format of an output file, or of standard output for nullptr, with --bits and --dither
     // checked against it.
     OutputFormatChoice chooseFormat (const juce::File* output);
 
-    // One render: a processor of its own, set to the flags, from the input to the output. Safe to
-    // run on several threads at once; fails with CommandLineValues::Failure.
+    // One render of a batch: a processor of its own, set to the flags, from the input to the
+    // output. Safe to run on several threads at once; fails with CommandLineValues::Failure.
     RenderReport::Outcome render (AudioInput& input, RenderOutput& output, const OutputFormatChoice& format,
                                   const std::function<bool (juce::int64 samplesDone)>& keepGoing) const;
 
-    // The single render: `input` into OUT, a file or "-" for standard output, with progress and summary.
+    // The single render: `input` into OUT, a file or "-" for standard output, with progress, summary
+    // and warnings. Signals that ask to stop are caught by the command around it.
     void runSingle (AudioInput input, const juce::String& outputArgument, const juce::File* inputFile);
 
     // The parameters as the summary and the JSON show them.
@@ -53,10 +53,13 @@ public:
 
 private:
     bool wantsDither (const OutputFormatChoice& format) const;
+    RenderReport::Outcome renderThrough (VelorinaAudioProcessor& processor, AudioInput& input, RenderOutput& output,
+                                         const OutputFormatChoice& format,
+                                         const std::function<bool (juce::int64)>& keepGoing) const;
 
     CommandLineValues::ParsedFlags flags;
     juce::AudioFormatManager formats;
-    VelorinaAudioProcessor settingsHolder;   // the parsed values, for ranges and summaries only
+    VelorinaAudioProcessor processor;   // set to the flags: for their ranges, the summaries and the single render
     ParameterFlags::Values parameterValues;
     int blockSize = 0;
 };

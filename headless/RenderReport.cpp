@@ -1,4 +1,5 @@
 #include "RenderReport.h"
+#include "CommandLineValues.h"
 
 #include <cmath>
 
@@ -56,18 +57,65 @@ namespace RenderReport
             + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
     }
 
-    juce::String describeClipping (const Outcome& outcome)
+    juce::String describeShare (juce::int64 part, juce::int64 whole)
     {
-        const auto clipped = outcome.report.clippedSamples;
+        constexpr double smallestShown = 0.01, significantDigits = 2.0;
 
-        if (clipped == 0 || outcome.outputBits == 0)
-            return {};
+        if (part >= whole)
+            return "100 %";
 
-        const auto peakDb = toDecibels (outcome.report.output.getPeak());
-        return outcome.output + ": " + juce::String (clipped) + " samples clipped in the " + juce::String (outcome.outputBits)
-            + "-bit output (peak +" + juce::String (juce::jmax (0.0, peakDb), 1) + " dBFS); lower --output by "
-            + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
-            + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
+        const auto percent = 100.0 * (double) part / (double) whole;
+
+        if (percent < smallestShown)
+            return "less than " + CommandLineValues::formatNumber (smallestShown) + " %";
+
+        const auto scale = std::pow (10.0, significantDigits - 1.0 - std::floor (std::log10 (percent)));
+        const auto shown = std::round (percent * scale) / scale;
+
+        if (shown >= 100.0)
+            return "more than 99 %";
+
+        return CommandLineValues::formatNumber (shown) + " %";
+    }
+
+    namespace
+    {
+        juce::String describeNonFiniteInput (const Outcome& outcome)
+        {
+            const auto& input = outcome.report.input;
+            const auto nonFinite = input.getNonFiniteSamples();
+
+            if (nonFinite == 0)
+                return {};
+
+            return outcome.input + ": " + describeShare (nonFinite, input.getNumSamples()) + " of the input's samples ("
+                + juce::String (nonFinite) + " of " + juce::String (input.getNumSamples())
+                + ") were not finite (NaN or infinite); they were rendered as silence";
+        }
+
+        juce::String describeClipping (const Outcome& outcome)
+        {
+            const auto& report = outcome.report;
+            const auto clipped = report.clippedSamples;
+
+            if (clipped == 0 || outcome.outputBits == 0)
+                return {};
+
+            const auto peakDb = toDecibels (report.output.getPeak());
+            return outcome.output + ": " + juce::String (clipped) + " samples clipped in the "
+                + juce::String (outcome.outputBits) + "-bit output (peak +" + juce::String (juce::jmax (0.0, peakDb), 1) + " dBFS); lower --output by "
+                + juce::String (std::ceil (juce::jmax (0.1, peakDb) * 10.0) / 10.0, 1)
+                + " dB or more, or write a 32-bit float WAV, which keeps levels above full scale";
+        }
+    }
+
+    juce::StringArray warnings (const Outcome& outcome)
+    {
+        auto all = outcome.inputWarnings;
+        all.add (describeNonFiniteInput (outcome));
+        all.add (describeClipping (outcome));
+        all.removeEmptyStrings();
+        return all;
     }
 
     juce::String table (const std::vector<Outcome>& outcomes)
@@ -86,6 +134,12 @@ namespace RenderReport
                      << levelColumn (report.output.getPeak()) << levelColumn (report.output.getRms())
                      << (juce::String (report.processingSeconds, 1) + " s").paddedLeft (' ', levelColumnWidth)
                      << "  ok";
+
+                if (! outcome.inputWarnings.isEmpty())
+                    line << ", input incomplete";
+
+                if (const auto nonFinite = report.input.getNonFiniteSamples(); nonFinite > 0)
+                    line << ", " << describeShare (nonFinite, report.input.getNumSamples()) << " not finite";
 
                 if (report.clippedSamples > 0 && outcome.outputBits > 0)
                     line << ", " << juce::String (report.clippedSamples) << " samples clipped";
@@ -142,9 +196,11 @@ namespace RenderReport
                 file->setProperty ("outputPeakDb", decibelsOrNull (report.output.getPeak()));
                 file->setProperty ("outputRmsDb", decibelsOrNull (report.output.getRms()));
                 file->setProperty ("clippedSamples", report.clippedSamples);
+                file->setProperty ("nonFiniteInputSamples", report.input.getNonFiniteSamples());
                 file->setProperty ("oversampling", report.oversamplingFactor);
                 file->setProperty ("latencySamples", report.latencySamples);
                 file->setProperty ("renderSeconds", rounded (report.processingSeconds, 1000.0));
+                file->setProperty ("warnings", juce::var (warnings (outcome)));
                 audioSeconds += outcome.audioSeconds();
             }
             else

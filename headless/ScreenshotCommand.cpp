@@ -185,51 +185,53 @@ namespace
     }
 }
 
-juce::ConsoleApplication::Command makeScreenshotCommand()
+CommandWithHelp makeScreenshotCommand()
 {
-    VelorinaAudioProcessor processorForHelp;
+    const auto help = [] {
+        VelorinaAudioProcessor processorForHelp;
 
-    // clang-format off
-    return { "--screenshot",
-             "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]",
-             "Renders the editor, fed a tone so that the tubes glow, into a PNG picture",
-             CommandLineValues::helpLine ("--size WxH", "window size: " + sizeText (minimumWidth, minimumHeight) + " to "
-                                            + sizeText (maximumWidth, maximumHeight) + " (default), in the window's shape:")
-               + CommandLineValues::helpLine ("", "W = " + juce::String (editorAspectRatio) + " x H within a pixel, e.g. 600x1048;"
-                                                  " other shapes are refused")
-               + CommandLineValues::helpLine ("--level DB", "peak level of the 220 Hz tone fed to the processor: "
-                                              + CommandLineValues::formatNumber (minimumLevelDb) + " to "
-                                              + CommandLineValues::formatNumber (maximumLevelDb) + " dBFS (default "
-                                              + CommandLineValues::formatNumber (defaultLevelDb) + ")")
-               + CommandLineValues::helpLine ("--stars", "all five star buttons switched on")
-               + ParameterFlags::describe (processorForHelp.parameters, screenshotSetting),
-             [] (const juce::ArgumentList& commandLine)
-             {
-                 // clang-format on
-                 auto arguments = commandLine;
-                 Options options;
-                 options.stars = arguments.removeOptionIfFound ("--stars");
+        // clang-format off
+        return CommandLineValues::helpLine ("--size WxH", "window size: " + sizeText (minimumWidth, minimumHeight) + " to "
+                                              + sizeText (maximumWidth, maximumHeight) + " (default), in the window's shape:")
+             + CommandLineValues::helpLine ("", "W = " + juce::String (editorAspectRatio) + " x H within a pixel, e.g. 600x1048;"
+                                                " other shapes are refused")
+             + CommandLineValues::helpLine ("--level DB", "peak level of the 220 Hz tone fed to the processor: "
+                                            + CommandLineValues::formatNumber (minimumLevelDb) + " to "
+                                            + CommandLineValues::formatNumber (maximumLevelDb) + " dBFS (default "
+                                            + CommandLineValues::formatNumber (defaultLevelDb) + ")")
+             + CommandLineValues::helpLine ("--stars", "all five star buttons switched on")
+             + ParameterFlags::describe (processorForHelp.parameters, screenshotSetting);
+        // clang-format on
+    };
 
-                 const CommandLineValues::ParsedFlags flags (arguments, 1, acceptedFlags());
+    const auto run = [] (const juce::ArgumentList& commandLine) {
+        auto arguments = commandLine;
+        Options options;
+        options.stars = arguments.removeOptionIfFound ("--stars");
 
-                 if (flags.getPositionals().size() != 1)
-                     CommandLineValues::failUsage ("--screenshot expects one file, OUT.png, but got "
-                                                   + juce::String (flags.getPositionals().size()));
+        const CommandLineValues::ParsedFlags flags (arguments, 1, acceptedFlags());
 
-                 options.output = checkedOutput (flags.getPositionals()[0]);
+        if (flags.getPositionals().size() != 1)
+            CommandLineValues::failUsage ("--screenshot expects one file, OUT.png, but got "
+                                          + juce::String (flags.getPositionals().size()));
 
-                 if (const auto size = flags.getValue ("--size"))
-                     parseSize (*size, options);
+        options.output = checkedOutput (flags.getPositionals()[0]);
 
-                 if (const auto level = flags.getValue ("--level"))
-                     options.levelDb = CommandLineValues::parseNumber ("--level", *level, minimumLevelDb, maximumLevelDb, "dBFS");
+        if (const auto size = flags.getValue ("--size"))
+            parseSize (*size, options);
 
-                 VelorinaAudioProcessor processor;
-                 ParameterFlags::apply (processor.parameters, flags, screenshotSetting);
-                 feedTone (processor, options.levelDb);
+        if (const auto level = flags.getValue ("--level"))
+            options.levelDb = CommandLineValues::parseNumber ("--level", *level, minimumLevelDb, maximumLevelDb, "dBFS");
 
-                 writePng (renderEditor (processor, options), options.output);
-                 std::cout << "wrote " << options.output.getFullPathName() << ": " << options.window.width << " x "
-                           << options.window.height << ", " << ParameterFlags::summarise (processor.parameters) << std::endl;
-             } };
+        VelorinaAudioProcessor processor;
+        ParameterFlags::apply (processor.parameters, flags, screenshotSetting);
+        feedTone (processor, options.levelDb);
+
+        writePng (renderEditor (processor, options), options.output);
+        std::cout << "wrote " << options.output.getFullPathName() << ": " << options.window.width << " x "
+                  << options.window.height << ", " << ParameterFlags::summarise (processor.parameters) << std::endl;
+    };
+
+    return { { "--screenshot", "--screenshot OUT.png [--size WxH] [--level DB] [--stars] [parameter flags]", "Renders the editor, fed a tone so that the tubes glow, into a PNG picture", {}, run },
+             help };
 }

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-// Peak and RMS over every channel and sample of a signal that arrives block by block.
+// Peak and RMS over every channel and sample of a signal that arrives block by block. Samples that
+// are not finite (NaN, infinity) are counted apart and measured as the silence that the processor
+// renders them as.
 class SignalLevels
 {
 public:
@@ -16,6 +18,12 @@ public:
 
             for (int i = 0; i < numSamples; ++i)
             {
+                if (! std::isfinite (samples[i]))
+                {
+                    ++nonFinite;
+                    continue;
+                }
+
                 peak = std::max (peak, std::abs (samples[i]));
                 sumOfSquares += (double) samples[i] * (double) samples[i];
             }
@@ -27,6 +35,10 @@ public:
     float getPeak() const noexcept { return peak; }
     double getRms() const noexcept { return count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0; }
 
+    // Every sample of every channel, and those of them that were not finite.
+    juce::int64 getNumSamples() const noexcept { return count; }
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFinite; }
+
     // "-3.2 dBFS", or "-inf dBFS" for silence.
     static juce::String toDecibelText (double level)
     {
@@ -36,5 +48,5 @@ public:
 private:
     float peak = 0.0f;
     double sumOfSquares = 0.0;
-    juce::int64 count = 0;
+    juce::int64 count = 0, nonFinite = 0;
 };

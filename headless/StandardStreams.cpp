@@ -4,44 +4,6 @@
 #include <csignal>
 #include <unistd.h>
 
-int StandardInputStream::read (void* destination, int maxBytes)
-{
-    auto* bytes = static_cast<char*> (destination);
-    int total = 0;
-
-    while (total < maxBytes && ! endReached)
-    {
-        const auto got = ::read (STDIN_FILENO, bytes + total, (size_t) (maxBytes - total));
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got <= 0)
-            endReached = true;
-        else
-            total += (int) got;
-    }
-
-    position += total;
-    return total;
-}
-
-bool StandardInputStream::setPosition (juce::int64 newPosition)
-{
-    if (newPosition < position)
-        return false;
-
-    char skipped[4096];
-
-    while (position < newPosition && ! endReached)
-        read (skipped, (int) juce::jmin ((juce::int64) sizeof (skipped), newPosition - position));
-
-    return position == newPosition;
-}
-
-bool StandardInputStream::isTerminal() { return isatty (STDIN_FILENO) != 0; }
-
-//==============================================================================
 // A closed pipe is a failed write to report, not a signal that ends the program silently.
 StandardOutputStream::StandardOutputStream()
     : previousPipeHandler (std::signal (SIGPIPE, SIG_IGN))

@@ -2,24 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Standard input and output as JUCE streams for "-" as IN or OUT: read and written strictly in
-// order, since a pipe cannot seek. setPosition only skips forward (input) or fails (output).
-class StandardInputStream : public juce::InputStream
-{
-public:
-    juce::int64 getTotalLength() override { return -1; }
-    bool isExhausted() override { return endReached; }
-    int read (void* destination, int maxBytes) override;
-    juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 newPosition) override;
-
-    static bool isTerminal();
-
-private:
-    juce::int64 position = 0;
-    bool endReached = false;
-};
-
+// Standard output as a JUCE stream for "-" as OUT: written strictly in order, since a pipe cannot
+// seek, so setPosition fails.
 class StandardOutputStream : public juce::OutputStream
 {
 public:

@@ -1,7 +1,5 @@
 #include "WavEncoding.h"
 
-#include <cstring>
-
 namespace WavEncoding
 {
     namespace
@@ -23,8 +21,6 @@ namespace WavEncoding
 
         // An extensible header names its encoding by a GUID whose first two bytes are the tag.
         constexpr size_t extensibleSubFormatOffset = 24;
-
-        bool isReadable (int formatTag) { return formatTag == pcm || formatTag == ieeeFloat; }
     }
 
     int findFormatTag (const void* fmtChunk, size_t size)
@@ -49,51 +45,6 @@ namespace WavEncoding
 
     juce::String acceptedEncodings()
     {
-        return "accepted WAV samples are 8, 16, 24 or 32-bit PCM and 32-bit float";
-    }
-
-    juce::String conversionHint (const juce::String& inputName)
-    {
-        return "convert it to PCM first, e.g. sox \"" + inputName + "\" -e signed-integer -b 24 converted.wav";
-    }
-
-    std::optional<int> findUnsupportedEncoding (const juce::File& file)
-    {
-        juce::FileInputStream stream (file);
-        char riff[4], wave[4];
-
-        if (! stream.openedOk() || stream.read (riff, 4) != 4)
-            return std::nullopt;
-
-        stream.readInt();
-
-        if (stream.read (wave, 4) != 4 || std::memcmp (wave, "WAVE", 4) != 0
-            || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0))
-            return std::nullopt;
-
-        for (;;)
-        {
-            char id[4];
-
-            if (stream.read (id, 4) != 4)
-                return std::nullopt;
-
-            const auto size = (juce::int64) (juce::uint32) stream.readInt();
-
-            if (std::memcmp (id, "fmt ", 4) == 0)
-            {
-                juce::uint8 body[extensibleSubFormatOffset + 2] {};
-                const auto got = stream.read (body, (int) juce::jmin ((juce::int64) sizeof (body), size));
-
-                if (got < 2)
-                    return std::nullopt;
-
-                const auto tag = findFormatTag (body, (size_t) got);
-                return isReadable (tag) ? std::nullopt : std::optional<int> (tag);
-            }
-
-            if (stream.isExhausted() || ! stream.setPosition (stream.getPosition() + size + (size & 1)))
-                return std::nullopt;
-        }
+        return "accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32-bit float";
     }
 }

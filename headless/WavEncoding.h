@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
 // The sample encodings a WAV file's "fmt " chunk may name. The renderer reads PCM and float; for
 // anything else (µ-law, A-law, ADPCM ...) it says what the file holds instead of calling it damaged.
 namespace WavEncoding
@@ -17,11 +15,6 @@ namespace WavEncoding
     // "µ-law", "A-law", "IMA ADPCM" ... or "format 0x0055" for a tag without a name here.
     juce::String describe (int formatTag);
 
-    // What is accepted, and how to get there, for a message about any other encoding.
+    // What is accepted, for a message about any other encoding.
     juce::String acceptedEncodings();
-    juce::String conversionHint (const juce::String& inputName);
-
-    // For a file that starts as a WAV file but holds neither PCM nor float samples: its encoding's
-    // format tag. Nothing for any other file.
-    std::optional<int> findUnsupportedEncoding (const juce::File& file);
 }

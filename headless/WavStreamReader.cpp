@@ -1,162 +1,131 @@
 #include "WavStreamReader.h"
-#include "CommandLineValues.h"
 #include "WavEncoding.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace
 {
     // Data sizes that stand for "not known" in the headers of streams.
     constexpr juce::uint32 unknownSizes[] { 0, 0xffffffff, 0x7ffff000 };
+    constexpr juce::uint32 sizeInDs64 = 0xffffffff;
 
-    constexpr int largestFmtChunkRead = 64;
-    constexpr int framesPerRead = 1024;
-    constexpr int acceptedPcmBits[] { 8, 16, 24, 32 };
+    constexpr int fileHeaderBytes = 12;
+    constexpr int smallestFormatChunk = 16;
+    constexpr int largestFormatChunkRead = 40;   // the extensible format, with its sub-format
+    constexpr int ds64Bytes = 28;
+    constexpr int largestPcmBits = 32;
 
     bool isUnknownSize (juce::uint32 size)
     {
         return std::find (std::begin (unknownSizes), std::end (unknownSizes), size) != std::end (unknownSizes);
     }
-
-    [[noreturn]] void failStream (const juce::String& name, const juce::String& problem)
-    {
-        CommandLineValues::fail (name + " " + problem, CommandLineValues::fileErrorExitCode);
-    }
 }
 
-WavStreamReader::WavStreamReader (juce::InputStream* stream, const juce::String& name)
-    : juce::AudioFormatReader (stream, "WAV stream")
+WavStreamReader::WavStreamReader (std::unique_ptr<SequentialInput> sourceToUse, const InputName& inputName)
+    : PcmStreamReader (std::move (sourceToUse), "WAV file", inputName)
 {
-    readHeader (name);
-    frameBuffer.malloc ((size_t) (bytesPerFrame * framesPerRead));
-}
-
-void WavStreamReader::readHeader (const juce::String& name)
-{
-    char riff[4] {}, wave[4] {};
-    const auto readRiff = input->read (riff, 4);
-    input->readInt();
-    input->read (wave, 4);
-
-    // clang-format off
-    if (readRiff < 4 || (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0)
-        || std::memcmp (wave, "WAVE", 4) != 0)
-        failStream (name, "is not a WAV stream" + (readRiff == 0 ? juce::String (" (it is empty)") : juce::String())
-                          + "; \"-\" reads WAV only: convert on the way, e.g. sox in.flac -t wav - | velorina-render - out.wav");
-    // clang-format on
+    char header[fileHeaderBytes];
+    source.read (header, fileHeaderBytes);   // the opener has seen "RIFF" or "RF64", then "WAVE"
+    const auto isRF64 = std::memcmp (header, "RF64", 4) == 0;
+    const juce::String lookingFor ("its audio data (\"data\" chunk)");
 
     for (;;)
     {
-        char id[4];
+        const auto chunk = readChunkHeader (false);
 
-        if (input->read (id, 4) != 4)
-            failStream (name, "ends before its audio data");
+        if (! chunk.has_value())
+            name.fail ("ends after " + juce::String (source.getPosition()) + " bytes, before " + lookingFor
+                       + "; it is cut short or damaged");
 
-        const auto size = (juce::uint32) input->readInt();
-
-        if (std::memcmp (id, "data", 4) == 0)
+        if (chunk->is ("data"))
         {
-            if (bytesPerFrame == 0)
-                failStream (name, "has audio data before its format (no \"fmt \" chunk); the stream is damaged");
+            if (! formatRead)
+                name.fail ("has its audio data before its format (the \"fmt \" chunk comes after the \"data\" chunk, "
+                           "or not at all), so it cannot be read in order; the file is damaged or was written out of order");
 
-            lengthKnown = ! isUnknownSize (size);
-            lengthInSamples = lengthKnown ? (juce::int64) size / bytesPerFrame : std::numeric_limits<juce::int64>::max() / 2;
+            const auto size = isRF64 && chunk->size == sizeInDs64 && rf64DataSize.has_value()
+                ? std::optional<juce::uint64> (*rf64DataSize)
+                : isUnknownSize (chunk->size) ? std::nullopt
+                                              : std::optional<juce::uint64> (chunk->size);
+
+            if (size.has_value())
+                setClaimedLength ((juce::int64) (*size / (juce::uint64) getBytesPerFrame()));
             return;
         }
 
-        auto toSkip = (juce::int64) size + (size & 1);   // chunks are padded to an even length
-
-        if (std::memcmp (id, "fmt ", 4) == 0)
-            toSkip -= readFormat (name, size);
-
-        if (! input->setPosition (input->getPosition() + toSkip))
-            failStream (name, "ends before its audio data");
+        if (chunk->is ("fmt "))
+            readFormat (*chunk);
+        else if (isRF64 && chunk->is ("ds64"))
+            readDataSizes (*chunk);
+        else
+            skipRestOf (*chunk, 0, lookingFor);
     }
 }
 
-int WavStreamReader::readFormat (const juce::String& name, juce::uint32 size)
+void WavStreamReader::readFormat (const Chunk& chunk)
 {
-    juce::uint8 body[largestFmtChunkRead] {};
-    const auto toRead = (int) juce::jmin ((juce::uint32) sizeof (body), size);
+    if (chunk.size < (juce::uint32) smallestFormatChunk)
+        name.fail ("has a format chunk (\"fmt \") of " + juce::String (chunk.size) + " bytes, too short to describe its samples "
+                                                                                     "(it needs "
+                   + juce::String (smallestFormatChunk) + "); the file is damaged");
 
-    if (size < 16 || input->read (body, toRead) != toRead)
-        failStream (name, "has a damaged format (\"fmt \") chunk");
+    juce::uint8 body[largestFormatChunkRead] {};
+    const auto toRead = (int) juce::jmin ((juce::uint32) largestFormatChunkRead, chunk.size);
+    const auto got = source.read (body, toRead);
 
-    const auto tag = WavEncoding::findFormatTag (body, (size_t) toRead);
-    numChannels = (unsigned int) juce::ByteOrder::littleEndianShort (body + 2);
+    if (got < toRead)
+        name.fail ("ends inside its format chunk (\"fmt \"); it is cut short or damaged");
+
+    const auto channels = (int) juce::ByteOrder::littleEndianShort (body + 2);
+    const auto blockAlign = (int) juce::ByteOrder::littleEndianShort (body + 12);
+    const auto bits = (int) juce::ByteOrder::littleEndianShort (body + 14);
+    numChannels = (unsigned int) channels;
     sampleRate = (double) juce::ByteOrder::littleEndianInt (body + 4);
-    bitsPerSample = (unsigned int) juce::ByteOrder::littleEndianShort (body + 14);
-    usesFloatingPointData = tag == WavEncoding::ieeeFloat;
 
-    const auto isAcceptedPcm = tag == WavEncoding::pcm
-        && std::find (std::begin (acceptedPcmBits), std::end (acceptedPcmBits), (int) bitsPerSample)
-            != std::end (acceptedPcmBits);
-
-    if (! (isAcceptedPcm || (usesFloatingPointData && bitsPerSample == 32)))
-    {
-        // clang-format off
-        const auto encoding = tag == WavEncoding::pcm || usesFloatingPointData
-                                ? juce::String ((int) bitsPerSample) + "-bit " + (usesFloatingPointData ? "float" : "PCM")
-                                : WavEncoding::describe (tag);
-        failStream (name, "holds " + encoding + " samples, which are not supported; "
-                          + WavEncoding::acceptedEncodings() + "; " + WavEncoding::conversionHint ("in.wav"));
-        // clang-format on
-    }
-
-    if (numChannels == 0)
-        failStream (name, "has no channels");
-
-    bytesPerFrame = (int) (numChannels * bitsPerSample / 8);
-    return toRead;
+    checkEncoding (WavEncoding::findFormatTag (body, (size_t) got), bits, blockAlign);
+    formatRead = true;
+    skipRestOf (chunk, got, "its audio data (\"data\" chunk)");
 }
 
-bool WavStreamReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                                   juce::int64 startSampleInFile, int numSamples)
+void WavStreamReader::checkEncoding (int tag, int bits, int blockAlign)
 {
-    // Every read continues where the last one ended: a pipe cannot go back.
-    jassert (startSampleInFile == samplesDelivered || endReached);
-    juce::ignoreUnused (startSampleInFile);
+    const auto channels = (int) numChannels;
+    const auto containerBytes = (bits + 7) / 8;
+    const auto hint = name.conversionHint ("wav", "-e signed-integer -b 24");
 
-    while (numSamples > 0)
-    {
-        auto wanted = juce::jmin (numSamples, framesPerRead);
+    if (tag == WavEncoding::ieeeFloat && bits != 32)
+        name.fail ("holds " + juce::String (bits) + "-bit float samples, which are not supported; " + WavEncoding::acceptedEncodings()
+                   + (bits == 64 ? "; " + hint : juce::String()));
 
-        if (lengthKnown)
-            wanted = (int) juce::jmin ((juce::int64) wanted, juce::jmax ((juce::int64) 0, lengthInSamples - samplesDelivered));
+    if (tag == WavEncoding::pcm && (bits < 1 || bits > largestPcmBits))
+        name.fail ("holds " + juce::String (bits) + "-bit PCM samples, which no WAV can hold; " + WavEncoding::acceptedEncodings()
+                   + "; the file is damaged");
 
-        const auto bytesRead = endReached || wanted == 0 ? 0 : input->read (frameBuffer.get(), wanted * bytesPerFrame);
-        const auto frames = bytesRead / bytesPerFrame;
+    // A sample of fewer bits than a whole number of bytes sits in the bytes around it, unless a
+    // writer packed the bits together: then the frames' size says so.
+    if (tag == WavEncoding::pcm && bits % 8 != 0 && channels > 0 && blockAlign != channels * containerBytes)
+        name.fail ("holds " + juce::String (bits) + "-bit PCM samples packed " + juce::String (blockAlign) + " bytes to a frame of "
+                   + juce::String (channels) + (channels == 1 ? " channel" : " channels") + ", which are not supported; "
+                   + WavEncoding::acceptedEncodings());
 
-        if (frames < wanted || wanted == 0)
-            endReached = true;
+    if (tag != WavEncoding::pcm && tag != WavEncoding::ieeeFloat)
+        name.fail ("holds WAV audio of " + WavEncoding::describe (tag) + " samples, which are not supported; "
+                   + WavEncoding::acceptedEncodings() + "; " + hint);
 
-        const auto numThisTime = juce::jmin (numSamples, framesPerRead);
-        std::memset (frameBuffer.get() + frames * bytesPerFrame, 0, (size_t) ((numThisTime - frames) * bytesPerFrame));
+    SampleLayout samples;
+    samples.containerBytes = containerBytes;
+    samples.isFloat = tag == WavEncoding::ieeeFloat;
+    samples.unsignedBytes = true;
+    setLayout (samples, channels);
+}
 
-        using LittleEndian = juce::AudioData::LittleEndian;
-        const auto numSource = (int) numChannels;
+void WavStreamReader::readDataSizes (const Chunk& chunk)
+{
+    char sizes[ds64Bytes] {};
+    const auto got = source.read (sizes, (int) juce::jmin ((juce::uint32) ds64Bytes, chunk.size));
 
-        switch (bitsPerSample)
-        {
-            // clang-format off
-            case 8:   ReadHelper<juce::AudioData::Int32, juce::AudioData::UInt8, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
-            case 16:  ReadHelper<juce::AudioData::Int32, juce::AudioData::Int16, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
-            case 24:  ReadHelper<juce::AudioData::Int32, juce::AudioData::Int24, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime); break;
-            // clang-format on
-            default:
-                if (usesFloatingPointData)
-                    ReadHelper<juce::AudioData::Float32, juce::AudioData::Float32, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime);
-                else
-                    ReadHelper<juce::AudioData::Int32, juce::AudioData::Int32, LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, frameBuffer.get(), numSource, numThisTime);
-                break;
-        }
+    if (got >= 16)
+        rf64DataSize = (juce::uint64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
 
-        samplesDelivered += frames;
-        startOffsetInDestBuffer += numThisTime;
-        numSamples -= numThisTime;
-    }
-
-    return true;
+    skipRestOf (chunk, got, "its audio data (\"data\" chunk)");
 }

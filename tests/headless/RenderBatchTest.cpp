@@ -187,7 +187,12 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     writeInputs (folder, { { "a.wav", 2, 48000.0, 24 }, { "b.flac", 1, 44100.0, 16 } });
     folder.getChildFile ("bad.wav").replaceWithText ("not audio");
 
-    const auto batch = ShellScript::run ("\"$R\" a.wav b.flac bad.wav --out-dir out --json --oversampling x8", folder);
+    // The first 1000 bytes of a.wav: a header that claims more than the file holds.
+    juce::MemoryBlock whole;
+    folder.getChildFile ("a.wav").loadFileAsData (whole);
+    folder.getChildFile ("cut.wav").replaceWithData (whole.getData(), 1000);
+
+    const auto batch = ShellScript::run ("\"$R\" a.wav b.flac bad.wav cut.wav --out-dir out --json --oversampling x8", folder);
     EXPECT_EQ (batch.exitCode, 1);
     const auto document = juce::JSON::parse (batch.outputText());
     ASSERT_TRUE (document.isObject()) << batch.outputText();
@@ -196,7 +201,7 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_EQ ((double) document["settings"]["saturation"], 1.0);
     const auto* files = document["files"].getArray();
     ASSERT_NE (files, nullptr);
-    ASSERT_EQ (files->size(), 3);
+    ASSERT_EQ (files->size(), 4);
     EXPECT_EQ ((*files)[0]["input"].toString(), folder.getChildFile ("a.wav").getFullPathName());
     EXPECT_EQ ((*files)[0]["output"].toString(), folder.getChildFile ("out/a.wav").getFullPathName());
     EXPECT_TRUE ((bool) (*files)[0]["ok"]);
@@ -207,10 +212,22 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_NEAR ((double) (*files)[0]["inputPeakDb"], juce::Decibels::gainToDecibels (0.6), 0.1);
     EXPECT_FALSE ((bool) (*files)[2]["ok"]);
     EXPECT_TRUE ((*files)[2]["error"].toString().contains ("is not in a known audio format"));
-    EXPECT_EQ ((int) document["summary"]["files"], 3);
+    EXPECT_TRUE ((bool) (*files)[3]["ok"]);
+    EXPECT_EQ ((*files)[0]["warnings"].size(), 0);
+    ASSERT_EQ ((*files)[3]["warnings"].size(), 1);
+    EXPECT_TRUE ((*files)[3]["warnings"][0].toString().contains ("before the 2600 its header claims")) << (*files)[3]["warnings"][0].toString();
+    EXPECT_EQ ((int) (*files)[3]["nonFiniteInputSamples"], 0);
+    EXPECT_EQ ((int) document["summary"]["files"], 4);
     EXPECT_EQ ((int) document["summary"]["failures"], 1);
     EXPECT_GT ((double) document["summary"]["realTimeFactor"], 0.0);
-    EXPECT_TRUE (batch.standardError.contains ("error: 1 of 3 files failed")) << batch.standardError;
+    EXPECT_TRUE (batch.standardError.contains ("error: 1 of 4 files failed")) << batch.standardError;
+    EXPECT_TRUE (batch.standardError.contains ("warning: input \"" + folder.getChildFile ("cut.wav").getFullPathName() + "\" ended after"))
+        << batch.standardError;
+
+    // The table marks a file that rendered with a warning.
+    const auto table = ShellScript::run ("\"$R\" a.wav cut.wav --out-dir table", folder);
+    EXPECT_EQ (table.exitCode, 0) << table.standardError;
+    EXPECT_TRUE (table.outputText().contains ("  ok, input incomplete\n")) << table.outputText();
 
     const auto single = ShellScript::run ("\"$R\" a.wav single.wav --json", folder);
     ASSERT_EQ (single.exitCode, 0) << single.standardError;
@@ -229,4 +246,54 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_TRUE (quiet.standardError.contains ("error: input \"" + folder.getChildFile ("bad.wav").getFullPathName())) << quiet.standardError;
     EXPECT_TRUE (quiet.standardError.contains ("samples clipped in the 24-bit output")) << quiet.standardError;
     EXPECT_FALSE (quiet.standardError.contains ("velorina-render:")) << quiet.standardError;
+}
+
+// A signal that asks a batch to stop (a closed terminal's SIGHUP too) stops every render, leaves no
+// file behind, and exits with 128 + its number; one ignored from the start, as nohup ignores
+// SIGHUP, is left ignored and the batch completes. Each input comes through a FIFO from a writer
+// that pauses part-way, so that the signal finds both renders begun and waiting for more.
+TEST (RenderBatch, ASignalThatAsksToStopLeavesNoFileAndExitsWith128PlusItsNumber)
+{
+    const auto folder = makeTestFolder();
+    writeAudio (folder.getChildFile ("in.wav"), makeSines (2, 48000, 48000.0, 0.5f), 48000.0, 16);
+
+    struct Case
+    {
+        const char* signal;
+        const char* prefix;   // before the command
+        int pauseSeconds;     // the writers' pause, which a render waits out unless the signal stops it
+        int exitCode;
+    };
+
+    const Case cases[] {
+        { "HUP", "", 30, 129 },
+        { "INT", "", 30, 130 },
+        { "QUIT", "", 30, 131 },
+        { "TERM", "", 30, 143 },
+        { "HUP", "nohup", 1, 0 },
+    };
+
+    // Job control, so that background jobs are not started with SIGINT and SIGQUIT ignored and
+    // each writer can be stopped with its pause.
+    const juce::String script ("set -m; rm -rf out a.wav b.wav; mkfifo a.wav b.wav; writers=;"
+                               " for f in a b; do { head -c 100000 in.wav; sleep PAUSE; tail -c +100001 in.wav; } > $f.wav & writers=\"$writers $!\"; done;"
+                               " PREFIX \"$R\" a.wav b.wav --out-dir out --jobs 2 > /dev/null 2> err.txt & pid=$!;"
+                               " for i in $(seq 1000); do [ \"$(ls -A out 2>/dev/null | wc -l)\" = 2 ] && break; sleep 0.01; done;"
+                               " kill -SIGNAL $pid; wait $pid; echo $?; for writer in $writers; do kill -- -$writer 2>/dev/null; done");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.prefix) + " SIG" + c.signal);
+        const auto result = ShellScript::run (script.replace ("PREFIX", c.prefix).replace ("PAUSE", juce::String (c.pauseSeconds)).replace ("SIGNAL", c.signal),
+                                              folder);
+        const auto messages = folder.getChildFile ("err.txt").loadFileAsString();
+        EXPECT_EQ (result.outputText().trim(), juce::String (c.exitCode)) << messages;
+        EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), c.exitCode == 0 ? "a.wav b.wav" : "");
+        EXPECT_EQ (messages.contains (juce::String ("error: interrupted by SIG") + c.signal), c.exitCode != 0) << messages;
+
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ (readAudio (folder.getChildFile ("out/b.wav")).audio.getNumSamples(), 48000);
+        }
+    }
 }

@@ -352,8 +352,8 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "missing input",      arguments ({ path ("missing.wav"), out }),                 1, "does not exist" },
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
-        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "is a WAV file of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM and 32-bit float; convert it to PCM first, e.g. sox" },
-        { "A-law samples",      arguments ({ path ("alaw.wav"), out }),                    1, "is a WAV file of A-law samples, which are not supported" },
+        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32-bit float; convert it first, e.g. sox" },
+        { "A-law samples",      arguments ({ path ("alaw.wav"), out }),                    1, "holds WAV audio of A-law samples, which are not supported" },
         { "three channels",     arguments ({ path ("three.wav"), out }),                   1, "has 3 channels; only mono and stereo" },
         { "rate too low",       arguments ({ path ("slow.wav"), out }),                    1, "has a sample rate of 500 Hz; accepted: 1000 to 768000 Hz" },
         { "unknown format",     arguments ({ in, path ("out.mp3") }),                      2, "unknown output format \".mp3\"; accepted extensions: .wav, .aif, .aiff, .flac" },
@@ -396,58 +396,30 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     }
 }
 
-// A truncated WAV or AIFF file still claims the whole length in its header; past its data a reader
-// hands out silence, so the render would run on for as long as the damaged header says.
-TEST (RenderCommand, ATruncatedInputRendersTheSamplesItHolds)
+// The hidden temporary file beside OUT adds to its name; for the longest names the file system
+// accepts (255 bytes here), its copy of the name is cut instead.
+TEST (RenderCommand, WritesOutputNamesAsLongAsTheFileSystemAccepts)
 {
-    struct Claim
-    {
-        const char* chunk;
-        int offsetInChunk;
-        bool bigEndian;
-    };
-    struct Case
-    {
-        const char* extension;
-        std::vector<Claim> claims;
-    };
-
-    // The length fields a damaged header overstates: the WAV's data size; the AIFF's frame count
-    // and sound-data size.
-    const Case cases[] {
-        { ".wav", { { "data", 4, false } } },
-        { ".aiff", { { "COMM", 10, true }, { "SSND", 4, true } } },
-    };
-
     const auto folder = makeTestFolder();
-    const auto length = 4000;
+    const auto input = folder.getChildFile ("in.wav");
+    writeAudio (input, makeSines (1, 1000, 48000.0, 0.5f), 48000.0, 16);
 
-    for (const auto& c : cases)
+    const juce::String names[] {
+        juce::String::repeatedString ("a", 251) + ".wav",
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125) + ".wav",   // 254 bytes in UTF-8
+        juce::String::repeatedString ("b", 238) + ".flac",
+    };
+
+    for (const auto& name : names)
     {
-        SCOPED_TRACE (c.extension);
-        const auto input = folder.getChildFile (juce::String ("truncated") + c.extension);
-        const auto output = folder.getChildFile ("out.wav");
-        writeAudio (input, makeSines (2, length, 48000.0, 0.5f), 48000.0, 16);
-
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (input.loadFileAsData (bytes));
-        auto* begin = static_cast<char*> (bytes.getData());
-
-        for (const auto& claim : c.claims)
-        {
-            const auto chunk = std::search (begin, begin + bytes.getSize(), claim.chunk, claim.chunk + 4) - begin;
-            ASSERT_LT (chunk, (std::ptrdiff_t) bytes.getSize());
-            const juce::uint32 huge = 0x7ffffff0;
-            const auto stored = claim.bigEndian ? juce::ByteOrder::swapIfLittleEndian (huge) : juce::ByteOrder::swapIfBigEndian (huge);
-            bytes.copyFrom (&stored, chunk + claim.offsetInChunk, sizeof (stored));
-        }
-
-        ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
-
-        const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName() }));
-        ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("holds 4000 samples but its header claims")) << result.output;
-        EXPECT_EQ (readAudio (output).audio.getNumSamples(), length);
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto output = folder.getChildFile (name);
+        const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--quiet" }));
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (readAudio (output).audio.getNumSamples(), 1000);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 2);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left behind";
+        output.deleteFile();
     }
 }
 

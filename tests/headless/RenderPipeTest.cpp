@@ -118,10 +118,45 @@ TEST (RenderPipe, ReadsAndWritesStreamsOfKnownAndUnknownLength)
     const auto cut = ShellScript::run ("head -c 20000 in.wav | \"$R\" - cut.wav --quiet", folder);
     EXPECT_EQ (cut.exitCode, 0) << cut.standardError;
     EXPECT_TRUE (cut.standardError.contains ("warning: standard input ended after ")) << cut.standardError;
-    EXPECT_TRUE (cut.standardError.contains ("before the " + juce::String (length) + " its header announced")) << cut.standardError;
+    EXPECT_TRUE (cut.standardError.contains ("before the " + juce::String (length) + " its header claims")) << cut.standardError;
     const auto cutLength = readAudio (folder.getChildFile ("cut.wav")).audio.getNumSamples();
     EXPECT_GT (cutLength, 4900);
     EXPECT_LT (cutLength, 5000);
+}
+
+// Whatever can only be read once, in order (a pipe on standard input, a FIFO, a process
+// substitution), gives exactly the render of the file itself, in every format the renderer reads.
+TEST (RenderPipe, EveryFormatRendersFromAPipeAFifoAndAProcessSubstitutionAsFromItsFile)
+{
+    const auto folder = makeTestFolder();
+    const juce::StringArray inputs { "in.wav", "in.aiff", "in.flac", "in.ogg" };
+
+    for (const auto& name : inputs)
+        writeAudio (folder.getChildFile (name), makeSines (2, length, sampleRate, 0.5f), sampleRate, name.endsWith (".ogg") ? 32 : 24);
+
+    const juce::String setting = " --quiet --saturation 5 --intensity 80 --oversampling 8";
+    const char* const pathScripts[] {
+        "cat IN | \"$R\" - piped.wav",
+        "rm -f fifo && mkfifo fifo && { cat IN > fifo & } && \"$R\" fifo piped.wav",
+        "\"$R\" <(cat IN) piped.wav",
+    };
+
+    for (const auto& name : inputs)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_EQ (ShellScript::run ("\"$R\" " + name + " direct.wav" + setting, folder).exitCode, 0);
+        const auto direct = readAudio (folder.getChildFile ("direct.wav")).audio;
+        ASSERT_EQ (direct.getNumSamples(), length);
+
+        for (const auto* script : pathScripts)
+        {
+            SCOPED_TRACE (script);
+            const auto result = ShellScript::run (juce::String (script).replace ("IN", name) + setting, folder);
+            ASSERT_EQ (result.exitCode, 0) << result.standardError;
+            EXPECT_TRUE (result.standardError.isEmpty()) << result.standardError;
+            EXPECT_EQ (largestDifference (readAudio (folder.getChildFile ("piped.wav")).audio, direct), 0.0f);
+        }
+    }
 }
 
 TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
@@ -137,11 +172,9 @@ TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
     };
 
     const Case cases[] {
-        // clang-format off
-        { "cat in.flac | \"$R\" - out.wav",              1, "standard input is not a WAV stream; \"-\" reads WAV only: convert on the way, e.g. sox in.flac -t wav -" },
-        { "\"$R\" - out.wav < /dev/null",                1, "standard input is not a WAV stream (it is empty)" },
-        // clang-format on
-        { "sox in.flac -t wav -e u-law - | \"$R\" - out.wav", 1, "standard input holds \xc2\xb5-law samples, which are not supported" },
+        { "\"$R\" - out.wav < /dev/null", 1, "standard input is empty; accepted: WAV, AIFF, FLAC and Ogg Vorbis" },
+        { "sox in.flac -t wav -e u-law - | \"$R\" - out.wav", 1,
+          "standard input holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are" },
         { "\"$R\" in.flac - --json | cat", 2, "--json prints on standard output, which carries the audio when OUT is \"-\"" },
         { "\"$R\" in.flac - --bits 8 | cat", 2, "accepted 16, 24 or 32" },
     };

@@ -1,0 +1,169 @@
+#include "SequentialInput.h"
+#include "CommandLineValues.h"
+#include "Interruption.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    [[noreturn]] void failToOpen (const juce::String& name, const juce::String& problem)
+    {
+        CommandLineValues::fail (name + " " + problem, CommandLineValues::fileErrorExitCode);
+    }
+}
+
+std::unique_ptr<SequentialInput> SequentialInput::open (const juce::File& file, const juce::String& name)
+{
+    const auto path = file.getFullPathName();
+    struct stat status
+    {
+    };
+
+    if (::stat (path.toRawUTF8(), &status) != 0)
+        failToOpen (name, errno == ENOENT ? juce::String ("does not exist") : "cannot be read: " + juce::String (std::strerror (errno)));
+
+    if (S_ISDIR (status.st_mode))
+        failToOpen (name, "is a folder; give an audio file");
+
+    // Not blocking, so that a FIFO opens before its writer does: the first read waits for that.
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+
+    if (descriptor < 0)
+        failToOpen (name, "cannot be read: " + juce::String (std::strerror (errno)));
+
+    return std::unique_ptr<SequentialInput> (new SequentialInput (descriptor, true));
+}
+
+std::unique_ptr<SequentialInput> SequentialInput::openStandardInput()
+{
+    return std::unique_ptr<SequentialInput> (new SequentialInput (STDIN_FILENO, false));
+}
+
+bool SequentialInput::isStandardInputTerminal() { return isatty (STDIN_FILENO) != 0; }
+
+SequentialInput::SequentialInput (int fileDescriptor, bool closeWhenDone)
+    : descriptor (fileDescriptor), ownsDescriptor (closeWhenDone)
+{
+}
+
+SequentialInput::~SequentialInput()
+{
+    if (ownsDescriptor)
+        ::close (descriptor);
+}
+
+bool SequentialInput::readMore()
+{
+    if (bufferStart > 0)
+    {
+        std::memmove (buffer.get(), buffer.get() + bufferStart, (size_t) (bufferEnd - bufferStart));
+        bufferEnd -= bufferStart;
+        bufferStart = 0;
+    }
+
+    while (! endReached && bufferEnd < bufferSize)
+    {
+        if (! waitUntilReadable())
+        {
+            endReached = true;
+            break;
+        }
+
+        const auto got = ::read (descriptor, buffer.get() + bufferEnd, (size_t) (bufferSize - bufferEnd));
+
+        if (got > 0)
+        {
+            bufferEnd += (int) got;
+            return true;
+        }
+
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+
+        if (got < 0)
+            readError = std::strerror (errno);
+
+        endReached = true;
+    }
+
+    return false;
+}
+
+bool SequentialInput::waitUntilReadable()
+{
+    // A signal that asks to stop may reach another thread than the one waiting here: the wait
+    // looks at the request between short polls, so that a render waiting on a quiet pipe or a FIFO
+    // without its writer stops too.
+    constexpr int pollIntervalMs = 100;
+
+    while (! ScopedInterruptHandler::requested())
+    {
+        pollfd request { descriptor, POLLIN, 0 };
+        const auto ready = ::poll (&request, 1, pollIntervalMs);
+
+        // Readable, or its writer gone: the read tells which.
+        if (ready > 0)
+            return true;
+
+        if (ready < 0 && errno != EINTR)
+        {
+            readError = std::strerror (errno);
+            return false;
+        }
+    }
+
+    return false;
+}
+
+bool SequentialInput::isExhausted()
+{
+    return bufferStart == bufferEnd && ! readMore();
+}
+
+int SequentialInput::read (void* destination, int maxBytes)
+{
+    auto* bytes = static_cast<char*> (destination);
+    int total = 0;
+
+    while (total < maxBytes && (bufferStart < bufferEnd || readMore()))
+    {
+        const auto count = juce::jmin (maxBytes - total, bufferEnd - bufferStart);
+        std::memcpy (bytes + total, buffer.get() + bufferStart, (size_t) count);
+        bufferStart += count;
+        total += count;
+    }
+
+    position += total;
+    return total;
+}
+
+bool SequentialInput::setPosition (juce::int64 newPosition)
+{
+    if (newPosition < position)
+        return false;
+
+    while (position < newPosition && (bufferStart < bufferEnd || readMore()))
+    {
+        const auto count = (int) juce::jmin ((juce::int64) (bufferEnd - bufferStart), newPosition - position);
+        bufferStart += count;
+        position += count;
+    }
+
+    return position == newPosition;
+}
+
+int SequentialInput::peek (void* destination, int maxBytes)
+{
+    maxBytes = juce::jmin (maxBytes, bufferSize);
+
+    while (bufferEnd - bufferStart < maxBytes && readMore()) {}
+
+    const auto count = juce::jmin (maxBytes, bufferEnd - bufferStart);
+    std::memcpy (destination, buffer.get() + bufferStart, (size_t) count);
+    return count;
+}

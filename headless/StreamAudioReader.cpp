@@ -1,0 +1,73 @@
+#include "StreamAudioReader.h"
+
+StreamAudioReader::StreamAudioReader (std::unique_ptr<SequentialInput> sourceToUse, const juce::String& formatNameToUse,
+                                      const InputName& inputName)
+    : juce::AudioFormatReader (sourceToUse.get(), formatNameToUse),
+      source (*sourceToUse.release()),   // the base class owns the stream now
+      name (inputName)
+{
+}
+
+int StreamAudioReader::readNext (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto before = samplesDelivered;
+    read (buffer.getArrayOfWritePointers(), (int) numChannels, before, numSamples);
+
+    if (source.getReadError().isNotEmpty())
+        name.fail ("could not be read on after " + juce::String (source.getPosition()) + " bytes: " + source.getReadError());
+
+    return (int) (samplesDelivered - before);
+}
+
+bool StreamAudioReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
+                                     juce::int64 startSampleInFile, int numSamples)
+{
+    // Every read continues where the last one ended: the input cannot go back.
+    jassert (startSampleInFile == samplesDelivered);
+    juce::ignoreUnused (startSampleInFile);
+
+    while (numSamples > 0 && ! endReached)
+    {
+        auto wanted = numSamples;
+
+        if (claimedLength.has_value())
+            wanted = (int) juce::jmin ((juce::int64) wanted, *claimedLength - samplesDelivered);
+
+        const auto got = wanted > 0 ? decode (destSamples, numDestChannels, startOffsetInDestBuffer, wanted) : 0;
+        endReached = got == 0;
+        samplesDelivered += got;
+        startOffsetInDestBuffer += got;
+        numSamples -= got;
+    }
+
+    for (int channel = 0; channel < numDestChannels; ++channel)
+        if (destSamples[channel] != nullptr)
+            std::fill_n (destSamples[channel] + startOffsetInDestBuffer, numSamples, 0);
+
+    return true;
+}
+
+void StreamAudioReader::stopAtDamage (const juce::String& what)
+{
+    if (damage.isEmpty())
+        damage = what;
+}
+
+StreamAudioReader::Ending StreamAudioReader::getEnding() const noexcept
+{
+    if (damage.isNotEmpty())
+        return Ending::damaged;
+
+    if ((claimedLength.has_value() && samplesDelivered < *claimedLength) || missingEndWithoutClaim.isNotEmpty())
+        return Ending::cutShort;
+
+    return Ending::whole;
+}
+
+juce::String StreamAudioReader::describeMissingEnd() const
+{
+    if (claimedLength.has_value() && samplesDelivered < *claimedLength)
+        return "the " + juce::String (*claimedLength) + " its header claims";
+
+    return missingEndWithoutClaim;
+}
