@@ -97,9 +97,10 @@ velorina_test_suite_wanted(benchmarks VELORINA_BUILD_BENCHMARKS)
 velorina_test_package(tests libgtest-dev CMAKE_PACKAGE GTest)
 velorina_test_package(tests liblilv-dev PKG_CONFIG lilv-0)
 velorina_test_package(tests libjack-jackd2-dev PKG_CONFIG jack)
-# A display for the window tests and the Standalone.
+# A display for the window tests and the Standalone, and XTest for the LV2 UI test's mouse.
 velorina_test_package(tests xvfb PROGRAM xvfb-run)
 velorina_test_package(tests xauth PROGRAM xauth)
+velorina_test_package(tests libxtst-dev LIBRARY Xtst)
 # The renderer's tests: sox in pipelines, and the strict WAV readers its output must satisfy.
 velorina_test_package(tests sox PROGRAM sox)
 velorina_test_package(tests python3-soundfile PYTHON_MODULE soundfile)

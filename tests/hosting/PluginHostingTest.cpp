@@ -1,12 +1,14 @@
 #include "LoadedPlugin.h"
 #include "support/DelayMeasurement.h"
 #include "support/ExpectedParameters.h"
+#include "support/RenderSetting.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 using LoadedPlugin::Format;
@@ -21,13 +23,13 @@ namespace
     constexpr int switchMilliseconds = 200;
 
     // What the host shows as a parameter's ID: VST3 hosts see a number derived from the ID,
-    // LV2 hosts the parameter's URI under the plug-in's.
+    // JUCE's LV2 host the symbol of the parameter's control port, which is the ID.
     juce::String hostParameterId (Format format, const juce::String& id)
     {
         if (format == Format::vst3)
             return juce::String (static_cast<int> (static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu));
 
-        return juce::String ("des:") + VELORINA_LV2_URI + ":" + id;
+        return "sym:" + id;
     }
 
     juce::String hostParameterId (juce::AudioProcessorParameter& parameter)
@@ -118,24 +120,6 @@ namespace
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
         return buffer;
     }
-
-    struct Setting
-    {
-        const char* id;
-        const char* flag;
-        const char* flagValue;
-        float value;
-    };
-
-    // A setting away from every default, so that each control takes part in the render.
-    const Setting renderSetting[] {
-        { ParameterIDs::input, "--input", "3", 3.0f },
-        { ParameterIDs::saturation, "--saturation", "6", 6.0f },
-        { ParameterIDs::intensity, "--intensity", "80", 80.0f },
-        { ParameterIDs::output, "--output", "-2", -2.0f },
-        { ParameterIDs::color, "--color", "2", 2.0f },
-        { ParameterIDs::gainCompensation, "--auto-gain", "on", 1.0f },
-    };
 }
 
 class PluginHosting : public ::testing::TestWithParam<Format>
@@ -164,7 +148,9 @@ protected:
 
     // Prepares as a host does when playback starts, lets the plug-in's own switch sequence run
     // on the message loop, and hands it one silent block so every host has delivered the
-    // parameters and learnt the latency.
+    // parameters and learnt the latency. The tests set parameters only after it, as a host sets
+    // them while playing: JUCE's LV2 host rebuilds the plug-in in prepareToPlay and then takes the
+    // control ports' values back from the rebuilt one, so a value set before it never arrives.
     void startPlaying (int channels = 2)
     {
         plugin->setPlayConfigDetails (channels, channels, sampleRate, blockSize);
@@ -252,6 +238,15 @@ TEST_P (PluginHosting, ShowsEveryParameterWithItsIdRangeAndDefault)
             continue;
         }
 
+        // An LV2 host shows the oversampling choice as its four words, never a value between them.
+        if (GetParam() == Format::lv2 && juce::String (expected.id) == ParameterIDs::oversampling)
+        {
+            EXPECT_EQ (found->getNumSteps(), 4);
+            EXPECT_EQ (found->getAllValueStrings(), juce::StringArray ({ "Off", "X4", "X8", "X16" }));
+            EXPECT_EQ (found->getText (found->getDefaultValue(), 64), "Off");
+            continue;
+        }
+
         EXPECT_FLOAT_EQ (found->getText (0.0f, 64).getFloatValue(), expected.minimum);
         EXPECT_FLOAT_EQ (found->getText (1.0f, 64).getFloatValue(), expected.maximum);
         EXPECT_NEAR (found->getDefaultValue(), normalised (expected, expected.defaultValue), 1.0e-6f);
@@ -275,12 +270,16 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
     juce::StringArray command { VELORINA_RENDER_BINARY, inputFile.getFullPathName(), outputFile.getFullPathName(),
                                 "--block", juce::String (blockSize) };
 
-    for (auto& setting : renderSetting)
+    startPlaying();
+
+    for (auto& setting : RenderSetting::controls)
     {
         command.add (setting.flag);
         command.add (setting.flagValue);
         set (setting.id, setting.value);
     }
+
+    processSilence();
 
     juce::ChildProcess renderer;
     ASSERT_TRUE (renderer.start (command));
@@ -288,8 +287,6 @@ TEST_P (PluginHosting, RendersLikeTheProcessorItself)
     ASSERT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
     const auto reference = readWav (outputFile);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
-
-    startPlaying();
     ASSERT_EQ (plugin->getLatencySamples(), 0);
     const auto hosted = LoadedPlugin::render (*plugin, input, blockSize);
 
@@ -324,11 +321,11 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
     for (auto choice : { 1.0f, 4.0f })
     {
         SCOPED_TRACE (choice);
+        startPlaying();
         set (ParameterIDs::oversampling, choice);
         set (ParameterIDs::saturation, 8.0f);
         set (ParameterIDs::intensity, 100.0f);
         const auto latency = choice > 1.0f ? DelayMeasurement::referenceOversamplerLatency (sixteenTimesStages, blockSize) : 0;
-        startPlaying();
         LoadedPlugin::runMessageLoop (switchMilliseconds, [&] { processSilence(); return plugin->getLatencySamples() == latency; });
         ASSERT_EQ (plugin->getLatencySamples(), latency);
 
@@ -347,12 +344,13 @@ TEST_P (PluginHosting, HostBypassGivesTheInputDelayedByTheReportedLatency)
 
 TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
 {
+    startPlaying();
     set (ParameterIDs::oversampling, 3.0f);
 
-    for (auto& setting : renderSetting)
+    for (auto& setting : RenderSetting::controls)
         set (setting.id, setting.value);
 
-    startPlaying();
+    processSilence();
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
@@ -377,6 +375,41 @@ TEST_P (PluginHosting, StateRestoresIntoAFreshInstance)
         EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-6f);
         EXPECT_NE (restored->getValue(), restored->getDefaultValue());
     }
+}
+
+// As a validator does in any order of its tests: values set and saved, others set, the state
+// restored, and the values read back straight away. JUCE's LV2 host reads back what its control
+// ports hold.
+TEST_P (PluginHosting, RestoringAStateOverOtherValuesGivesTheSavedOnesBack)
+{
+    startPlaying();
+    juce::Random random (18);
+    const auto randomise = [&] {
+        std::map<juce::String, float> values;
+
+        for (auto& expected : expectedParameters)
+        {
+            const auto steps = juce::roundToInt ((expected.maximum - expected.minimum) / expected.step);
+            const auto value = expected.minimum + expected.step * (float) random.nextInt (steps + 1);
+            const auto onAChoice = juce::String (expected.id) == ParameterIDs::oversampling ? std::round (value) : value;
+            set (expected.id, onAChoice);
+            values[expected.id] = parameter (expected.id).getValue();
+        }
+
+        processSilence();
+        return values;
+    };
+
+    const auto saved = randomise();
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto other = randomise();
+    ASSERT_NE (saved, other);
+
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (auto& expected : expectedParameters)
+        EXPECT_NEAR (parameter (expected.id).getValue(), saved.at (expected.id), 1.0e-6f) << expected.id;
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, PluginHosting, ::testing::Values (Format::vst3, Format::lv2),

@@ -84,6 +84,18 @@ std::string JackToneClient::inputPort (int channel) const
     return jack_port_name (inputs[(size_t) channel]);
 }
 
+int JackToneClient::playbackLatencyOf (const std::string& portName) const
+{
+    auto* port = jack_port_by_name (client, portName.c_str());
+
+    if (port == nullptr)
+        return -1;
+
+    jack_latency_range_t range {};
+    jack_port_get_latency_range (port, JackPlaybackLatency, &range);
+    return (int) range.max;
+}
+
 bool JackToneClient::connect (const std::string& source, const std::string& destination)
 {
     return jack_connect (client, source.c_str(), destination.c_str()) == 0;

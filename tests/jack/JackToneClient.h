@@ -25,6 +25,9 @@ public:
     std::string inputPort (int channel) const;
     bool connect (const std::string& source, const std::string& destination);
 
+    // The playback latency another client reports on one of its output ports, in frames.
+    int playbackLatencyOf (const std::string& portName) const;
+
     // Starts a recording anew (the process callback takes the request at its next cycle).
     void startRecording() noexcept { recordingRequests.fetch_add (1); }
     bool waitForRecording (int timeoutMilliseconds) const;

@@ -2,6 +2,7 @@
 #include "SpawnedProcess.h"
 
 #include "support/ProcessorTestSupport.h"
+#include "support/ToneHarmonics.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -20,20 +21,11 @@
 namespace
 {
     using namespace ProcessorTestSupport;
+    using namespace ToneHarmonics::Tone;
 
-    constexpr int channels = 2;
-    constexpr int sampleRate = 48000;
-    constexpr int periodFrames = 512;
-    // 750 Hz is 64 samples a cycle at 48 kHz, so every period and the analysis hold whole cycles.
-    constexpr double toneFrequency = 750.0;
-    constexpr float toneAmplitude = 0.5f;
-    constexpr int analysedSamples = 19 * periodFrames;
-    constexpr double silenceDb = -80.0;
     constexpr int settlingMilliseconds = 500;
-    constexpr int recordingAttempts = 25;
     constexpr float drive = 8.0f;
     constexpr float wetPercent = 100.0f;
-    constexpr int startLimitMilliseconds = 20000;
 
     const juce::String standaloneClient = "velorina";
 
@@ -68,59 +60,12 @@ namespace
         return settings.save();
     }
 
-    // The amplitude of one frequency in a stretch of whole cycles of the signal, by correlation.
-    double amplitudeAt (const std::vector<float>& signal, size_t start, size_t length, double frequency)
-    {
-        double cosine = 0.0, sine = 0.0;
+    using ToneHarmonics::Harmonics;
+    using ToneHarmonics::waitUntil;
 
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto angle = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
-            cosine += signal[start + i] * std::cos (angle);
-            sine += signal[start + i] * std::sin (angle);
-        }
-
-        return 2.0 * std::hypot (cosine, sine) / (double) length;
-    }
-
-    struct Harmonics
-    {
-        double fundamentalDb, thirdBelowFundamentalDb;
-    };
-
-    Harmonics harmonicsOf (const std::vector<float>& signal, size_t start, size_t length)
-    {
-        const auto fundamental = amplitudeAt (signal, start, length, toneFrequency);
-        const auto third = amplitudeAt (signal, start, length, 3.0 * toneFrequency);
-        return { juce::Decibels::gainToDecibels (fundamental, -200.0),
-                 juce::Decibels::gainToDecibels (third / fundamental, -200.0) };
-    }
-
-    // A busy machine makes a client miss a cycle now and then, and that period of the recording is
-    // silent or repeats an older one. Each period holds whole cycles of the tone, so each is measured
-    // on its own; silent ones are left out and the median of the others is what came through.
     std::optional<Harmonics> receivedHarmonics (const std::vector<float>& recording)
     {
-        std::vector<double> fundamentals, thirds;
-
-        for (size_t start = 0; start + periodFrames <= recording.size(); start += periodFrames)
-        {
-            const auto period = harmonicsOf (recording, start, periodFrames);
-            if (period.fundamentalDb > silenceDb)
-            {
-                fundamentals.push_back (period.fundamentalDb);
-                thirds.push_back (period.thirdBelowFundamentalDb);
-            }
-        }
-
-        if (fundamentals.size() * 2 < recording.size() / periodFrames)
-            return std::nullopt;
-
-        const auto median = [] (std::vector<double> values) {
-            std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
-            return values[values.size() / 2];
-        };
-        return Harmonics { median (fundamentals), median (thirds) };
+        return ToneHarmonics::receivedHarmonics (recording, periodFrames, frequency, sampleRate);
     }
 
     // What the processor itself makes of the tone, in the Standalone's blocks, once it has settled.
@@ -130,28 +75,10 @@ namespace
         processor.setStateInformation (state.getData(), (int) state.getSize());
         processor.prepareToPlay (sampleRate, periodFrames);
 
-        const auto settling = sampleRate * settlingMilliseconds / 1000;
-        auto buffer = makeSine (channels, settling + analysedSamples, sampleRate, toneFrequency, toneAmplitude);
-        processInBlocks (processor, buffer, periodFrames);
-
-        std::vector<float> left (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-        return harmonicsOf (left, (size_t) settling, analysedSamples);
+        return ToneHarmonics::processedHarmonics (processor, channels, sampleRate, periodFrames, frequency, amplitude,
+                                                  sampleRate * settlingMilliseconds / 1000, analysedSamples);
     }
 
-    bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds)
-    {
-        constexpr int pollMilliseconds = 50;
-
-        for (int waited = 0; ! condition(); waited += pollMilliseconds)
-        {
-            if (waited >= limitMilliseconds)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (pollMilliseconds));
-        }
-
-        return true;
-    }
 }
 
 class StandaloneWithJack : public ::testing::Test
@@ -188,7 +115,7 @@ protected:
                                                   scratch->getChildFile ("jackd.log"));
 
         waitUntil ([] {
-            tone = std::make_unique<JackToneClient> (serverName, channels, toneFrequency, toneAmplitude, analysedSamples);
+            tone = std::make_unique<JackToneClient> (serverName, channels, frequency, amplitude, analysedSamples);
             return tone->isOpen() || ! jackd->isRunning();
         },
                    startLimitMilliseconds);

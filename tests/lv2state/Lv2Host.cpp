@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lv2state
 {
@@ -57,7 +58,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Host::Lv2Host (const std::string& bundlePath, double rate, int maximumBlock)
+    Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double rate, int maximumBlock, Features features)
         : sampleRate (rate), maximumBlockSize (maximumBlock), world (lilv_world_new()), blockLengthOption (maximumBlock)
     {
         // lilv wants the bundle's URI with a trailing slash.
@@ -65,10 +66,8 @@ namespace lv2state
         const Node bundle (lilv_new_file_uri (world, nullptr, folder.c_str()));
         lilv_world_load_bundle (world, bundle.node);
 
-        const auto* plugins = lilv_world_get_all_plugins (world);
-
-        if (lilv_plugins_size (plugins) == 1)
-            plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
+        const Node uri (lilv_new_uri (world, pluginUri.c_str()));
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.node);
 
         options = {
             { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (std::int32_t), urids.map (LV2_ATOM__Int), &blockLengthOption },
@@ -80,6 +79,9 @@ namespace lv2state
         optionsFeature = { LV2_OPTIONS__options, options.data() };
         boundedBlockLengthFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
         featureList = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockLengthFeature, nullptr };
+
+        if (features == Features::none)
+            featureList = { nullptr };
     }
 
     Lv2Host::~Lv2Host()
@@ -121,7 +123,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Instance::Lv2Instance (Lv2Host& hostToUse)
+    Lv2Instance::Lv2Instance (Lv2Host& hostToUse, Buffers buffers)
         : host (hostToUse),
           eventsIn (eventBufferBytes / sizeof (std::uint64_t)),
           eventsOut (eventBufferBytes / sizeof (std::uint64_t))
@@ -150,9 +152,13 @@ namespace lv2state
 
             if (lilv_port_is_a (plugin, port, audioClass.node))
             {
-                audioBuffers.emplace_back (static_cast<size_t> (host.maximumBlockSize));
-                (isInput ? inputBuffers : outputBuffers).push_back (&audioBuffers.back());
-                lilv_instance_connect_port (instance, index, audioBuffers.back().data());
+                // The ports list every input before the outputs.
+                if (isInput || buffers == Buffers::separate)
+                    audioBuffers.emplace_back (static_cast<size_t> (host.maximumBlockSize));
+
+                auto& buffer = isInput || buffers == Buffers::separate ? audioBuffers.back() : *inputBuffers[outputBuffers.size()];
+                (isInput ? inputBuffers : outputBuffers).push_back (&buffer);
+                lilv_instance_connect_port (instance, index, buffer.data());
             }
             else if (lilv_port_is_a (plugin, port, atomClass.node))
             {
@@ -201,6 +207,35 @@ namespace lv2state
         return host.defaultValueOf (parameterUri).value_or (0.0f);
     }
 
+    bool Lv2Instance::setControl (const std::string& symbol, float value)
+    {
+        for (auto& port : controlInputs)
+        {
+            if (port.symbol == symbol)
+            {
+                port.value = value;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    std::optional<float> Lv2Instance::controlValue (const std::string& symbol) const
+    {
+        for (auto& port : controlInputs)
+            if (port.symbol == symbol)
+                return port.value;
+
+        return std::nullopt;
+    }
+
+    void Lv2Instance::requestParameters()
+    {
+        reportedParameters.clear();
+        parametersRequested = true;
+    }
+
     void Lv2Instance::writePendingParameters()
     {
         auto& urids = host.getUrids();
@@ -220,6 +255,14 @@ namespace lv2state
             lv2_atom_forge_urid (&forge, urids.map (uri.c_str()));
             lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
             lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+
+        if (std::exchange (parametersRequested, false))
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
             lv2_atom_forge_pop (&forge, &object);
         }
 

@@ -40,18 +40,27 @@ namespace lv2state
         LV2_URID_Unmap unmapFeature;
     };
 
-    // The plug-in of one bundle, described from that bundle alone: nothing else on the system is
+    // One plug-in of a bundle, described from that bundle alone: nothing else on the system is
     // loaded. Holds the features every instance is given.
     class Lv2Host
     {
     public:
-        Lv2Host (const std::string& bundlePath, double sampleRate, int maximumBlockSize);
+        // A plain host offers no feature at all and announces no block length; it may still run
+        // blocks of the given length.
+        enum class Features
+        {
+            offered,
+            none
+        };
+
+        Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, int maximumBlockSize,
+                 Features features = Features::offered);
         ~Lv2Host();
 
         Lv2Host (const Lv2Host&) = delete;
         Lv2Host& operator= (const Lv2Host&) = delete;
 
-        // Null when the bundle describes no plug-in, or more than one.
+        // Null when the bundle describes no plug-in of that URI.
         const LilvPlugin* getPlugin() const noexcept { return plugin; }
         std::string getPluginUri() const;
 
@@ -77,24 +86,42 @@ namespace lv2state
         std::vector<const LV2_Feature*> featureList;
     };
 
-    // One instance as a host runs it: its ports on buffers of the host's, parameters set and read as
-    // patch messages on its control ports, its state saved and restored through lilv.
+    // One instance as a host runs it: its ports on buffers of the host's, parameters set and read
+    // through its control ports or as patch messages on its event ports, its state saved and
+    // restored through lilv (with the control ports' values).
     class Lv2Instance
     {
     public:
-        explicit Lv2Instance (Lv2Host& host);
+        // In place, each output port shares its buffer with the input port of its channel.
+        enum class Buffers
+        {
+            separate,
+            inPlace
+        };
+
+        explicit Lv2Instance (Lv2Host& host, Buffers buffers = Buffers::separate);
         ~Lv2Instance();
 
         Lv2Instance (const Lv2Instance&) = delete;
         Lv2Instance& operator= (const Lv2Instance&) = delete;
 
         bool isValid() const noexcept { return instance != nullptr; }
+        LilvInstance* getInstance() const noexcept { return instance; }
 
         // Sent with the next run, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);
 
+        // The value of the control input port with the symbol, for the next run; false when the
+        // plug-in has no such port.
+        bool setControl (const std::string& symbol, float value);
+        std::optional<float> controlValue (const std::string& symbol) const;
+
         // What the host knows of a parameter: its default until the plug-in reports a value.
         float parameterValue (const std::string& parameterUri) const;
+
+        // Forgets what the plug-in reported and asks it, with the next run, for every value.
+        void requestParameters();
+        size_t numReportedParameters() const noexcept { return reportedParameters.size(); }
 
         // Runs the input through in blocks of at most the host's maximum length.
         Signal render (const Signal& input);
@@ -132,6 +159,7 @@ namespace lv2state
         std::deque<float> controlOutputs;
 
         std::vector<std::pair<std::string, float>> pendingParameters;
+        bool parametersRequested = false;
         std::map<std::string, float> reportedParameters;
     };
 }

@@ -1,11 +1,12 @@
-// Plays a built LV2 bundle as a busy session does, through lilv and the plain LV2 C interfaces, with
-// the real-time checker preloaded: an audio thread runs blocks of every length from 1 to the
-// maximum, every parameter set by a patch message in every block, the host's bypass (lv2:enabled)
-// toggled now and then; the main thread switches the oversampling choice every 500 ms, saves and
-// restores the state every 300 ms and keeps the plug-in's own UI open in an X11 window, driving its
-// idle interface. Only each run() is marked. Exits with 0 when nothing of ours was counted on the
-// audio thread and the output stayed finite, 1 otherwise, 2 on bad arguments.
-//   velorina-lv2-realtime BUNDLE_FOLDER [--blocks N] [--maximum-block M] [--no-editor]
+// Plays a plug-in of a built LV2 bundle as a busy session does, through lilv and the plain LV2 C
+// interfaces, with the real-time checker preloaded: an audio thread runs blocks of every length
+// from 1 to the maximum, every parameter set in every block (on its control port, or by a patch
+// message for release 1.0's plug-in), the host's bypass (lv2:enabled) toggled now and then; the
+// main thread switches the oversampling choice every 500 ms, saves and restores the state every
+// 300 ms and keeps the plug-in's own UI open in an X11 window, driving its idle interface. Only
+// each run() is marked. Exits with 0 when nothing of ours was counted on the audio thread and the
+// output stayed finite, 1 otherwise, 2 on bad arguments.
+//   velorina-lv2-realtime PLUGIN_URI BUNDLE_FOLDER [--blocks N] [--maximum-block M] [--no-editor]
 #include "HostWindow.h"
 #include "RealtimeReport.h"
 #include "RealtimeScenario.h"
@@ -26,6 +27,7 @@
 #include <deque>
 #include <dlfcn.h>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -45,10 +47,12 @@ namespace
         LilvNode* const node;
     };
 
+    // A parameter as a patch property, or on its control port.
     struct Parameter
     {
         LV2_URID property;
         float minimum, maximum;
+        float* port = nullptr;
     };
 
     float numberOf (LilvWorld* world, const std::string& subject, const char* predicate, float fallback)
@@ -96,7 +100,7 @@ namespace
             lilv_instance_free (instance);
         }
 
-        bool isValid() const noexcept { return instance != nullptr && oversampling.has_value() && ! parameters.empty(); }
+        bool isValid() const noexcept { return instance != nullptr && oversampling.has_value() && parameters.size() == std::size (ParameterIDs::controls); }
         LilvInstance* getInstance() const noexcept { return instance; }
 
         // The audio thread's loop: returns once the blocks are played.
@@ -195,11 +199,17 @@ namespace
                 }
                 else if (lilv_port_is_a (plugin, port, controlClass.node))
                 {
-                    LilvNode* defaultValue = nullptr;
-                    lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
+                    LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+                    lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
                     controls.push_back (defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f);
-                    lilv_node_free (defaultValue);
                     lilv_instance_connect_port (instance, index, port == enabledPort ? &enabled : &controls.back());
+
+                    if (isInput && minimum != nullptr && maximum != nullptr)
+                        controlInputs[lilv_node_as_string (lilv_port_get_symbol (plugin, port))] = { 0, lilv_node_as_float (minimum),
+                                                                                                     lilv_node_as_float (maximum), &controls.back() };
+
+                    for (auto* node : { defaultValue, minimum, maximum })
+                        lilv_node_free (node);
                 }
             }
         }
@@ -208,13 +218,18 @@ namespace
         {
             auto& urids = host.getUrids();
 
+            // The port plug-in names its control ports by the parameters' IDs.
             for (auto* id : ParameterIDs::controls)
                 if (const auto uri = host.parameterUri (id))
                     parameters.push_back ({ urids.map (uri->c_str()), numberOf (host.getWorld(), *uri, LV2_CORE__minimum, 0.0f),
                                             numberOf (host.getWorld(), *uri, LV2_CORE__maximum, 1.0f) });
+                else if (const auto found = controlInputs.find (id); found != controlInputs.end())
+                    parameters.push_back (found->second);
 
             if (const auto uri = host.parameterUri (ParameterIDs::oversampling))
-                oversampling = urids.map (uri->c_str());
+                oversampling = { urids.map (uri->c_str()), 1.0f, 4.0f };
+            else if (const auto found = controlInputs.find (ParameterIDs::oversampling); found != controlInputs.end())
+                oversampling = found->second;
 
             patchSet = urids.map (LV2_PATCH__Set);
             patchProperty = urids.map (LV2_PATCH__property);
@@ -222,8 +237,15 @@ namespace
             atomChunk = urids.map (LV2_ATOM__Chunk);
         }
 
-        void writeSet (LV2_URID property, float value)
+        void set (const Parameter& parameter, float value)
         {
+            if (parameter.port != nullptr)
+            {
+                *parameter.port = value;
+                return;
+            }
+
+            const auto property = parameter.property;
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_frame_time (&forge, 0);
             lv2_atom_forge_object (&forge, &object, 0, patchSet);
@@ -243,12 +265,12 @@ namespace
             lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
             for (const auto& parameter : parameters)
-                writeSet (parameter.property, parameter.minimum + unit (random) * (parameter.maximum - parameter.minimum));
+                set (parameter, parameter.minimum + unit (random) * (parameter.maximum - parameter.minimum));
 
             const auto choice = pendingOversampling.exchange (0.0f);
 
             if (choice > 0.0f)
-                writeSet (*oversampling, choice);
+                set (*oversampling, choice);
 
             lv2_atom_forge_pop (&forge, &sequence);
 
@@ -276,8 +298,9 @@ namespace
         std::deque<float> controls;
         float enabled = 1.0f;
 
+        std::map<std::string, Parameter> controlInputs;
         std::vector<Parameter> parameters;
-        std::optional<LV2_URID> oversampling;
+        std::optional<Parameter> oversampling;
         LV2_URID patchSet = 0, patchProperty = 0, patchValue = 0, atomChunk = 0;
         LV2_Atom_Forge forge {};
 
@@ -361,17 +384,25 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const auto options = ScenarioOptions::parse (argc, argv, "velorina-lv2-realtime");
+    if (argc < 2)
+    {
+        std::cerr << "usage: velorina-lv2-realtime PLUGIN_URI BUNDLE_FOLDER [--blocks N] [--maximum-block M] [--no-editor]\n";
+        return 2;
+    }
+
+    // The rest are the arguments both formats' hosts take.
+    const std::string uri (argv[1]);
+    const auto options = ScenarioOptions::parse (argc - 1, argv + 1, "velorina-lv2-realtime");
 
     if (! options.has_value())
         return 2;
 
     const realtime::Marker marker;
-    lv2state::Lv2Host host (options->binary, ScenarioOptions::sampleRate, options->maximumBlock);
+    lv2state::Lv2Host host (options->binary, uri, ScenarioOptions::sampleRate, options->maximumBlock);
 
     if (host.getPlugin() == nullptr)
     {
-        std::cerr << "velorina-lv2-realtime: " << options->binary << " describes no single plug-in\n";
+        std::cerr << "velorina-lv2-realtime: " << options->binary << " describes no plug-in " << uri << "\n";
         return 1;
     }
 

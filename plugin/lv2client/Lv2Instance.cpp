@@ -1,0 +1,230 @@
+#include "Lv2Instance.h"
+#include "HostFeatures.h"
+#include "BlockLength.h"
+#include "OversamplingSwitch.h"
+
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+
+#include <cstring>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+    // What the host's state says besides the processor's own: the port plug-in was saved beside its
+    // port values (ParameterPorts.h says what follows from that).
+    constexpr const char* savedWithPortsSuffix = ":savedWithPortValues";
+
+    // Release 1.0's manifest listed its one program as a preset; a session may restore it.
+    constexpr const char* programKeySuffix = ":Program";
+
+    constexpr std::uint32_t portableState = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+
+    std::unique_ptr<VelorinaAudioProcessor> makeProcessor()
+    {
+        auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_LV2);
+        return std::unique_ptr<VelorinaAudioProcessor> (dynamic_cast<VelorinaAudioProcessor*> (processor.release()));
+    }
+
+    int sliceLengthFor (const LV2_Feature* const* features)
+    {
+        const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
+        const auto* options = findHostFeature<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+        const auto announced = BlockLength::announced (options, map).value_or (Lv2Instance::longestSlice);
+        return static_cast<int> (juce::jlimit<std::int64_t> (1, Lv2Instance::longestSlice, announced));
+    }
+}
+
+Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double sampleRate, const LV2_Feature* const* features)
+    : plugin (pluginToRun),
+      processor (makeProcessor()),
+      session (std::make_unique<HostSession> (*processor, nullptr)),
+      sliceLength (sliceLengthFor (features))
+{
+    session->prepare (sampleRate, sliceLength);
+    slice.setSize (numChannels, sliceLength);
+
+    const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
+
+    if (plugin.parametersAsProperties)
+        patchProperties = std::make_unique<PatchProperties> (*processor, plugin.uri, map);
+    else
+        parameterPorts = std::make_unique<ParameterPorts> (*processor);
+
+    if (map != nullptr)
+        mapStateUris (*map);
+}
+
+Lv2Instance::~Lv2Instance()
+{
+    patchProperties.reset();
+    parameterPorts.reset();
+
+    // The processor's timers (its oversampling switch's, its parameter tree's) run on the message
+    // thread, while hosts free an instance on a thread of their own: the processor goes on the
+    // message thread, where none of its timers can be running.
+    PluginMessageLoop::runAndWait ([this] {
+        session.reset();
+        processor.reset();
+    });
+}
+
+void Lv2Instance::mapStateUris (const LV2_URID_Map& map)
+{
+    const auto urid = [&map] (const juce::String& uri) { return map.map (map.handle, uri.toRawUTF8()); };
+    stateKey = urid (Lv2Plugins::stateKeyUri());
+    savedWithPortsKey = urid (juce::String (plugin.uri) + savedWithPortsSuffix);
+    programKey = urid (juce::String (Lv2Plugins::propertyPlugin().uri) + programKeySuffix);
+    atomString = urid (LV2_ATOM__String);
+    atomBool = urid (LV2_ATOM__Bool);
+    atomInt = urid (LV2_ATOM__Int);
+    canSaveState = true;
+}
+
+void Lv2Instance::connect (std::uint32_t index, void* data) noexcept
+{
+    if (index >= plugin.ports.size())
+        return;
+
+    const auto port = plugin.ports[index];
+
+    switch (port.kind)
+    {
+        case Lv2Plugins::PortKind::audioInput: inputs[(size_t) port.number] = static_cast<const float*> (data); break;
+        case Lv2Plugins::PortKind::audioOutput: outputs[(size_t) port.number] = static_cast<float*> (data); break;
+        case Lv2Plugins::PortKind::control: parameterPorts->connect (port.number, static_cast<const float*> (data)); break;
+        case Lv2Plugins::PortKind::eventInput: patchProperties->connectInput (data); break;
+        case Lv2Plugins::PortKind::eventOutput: patchProperties->connectOutput (data); break;
+        case Lv2Plugins::PortKind::latency: latencyPort = static_cast<float*> (data); break;
+        case Lv2Plugins::PortKind::freeWheeling: freeWheelingPort = static_cast<const float*> (data); break;
+        case Lv2Plugins::PortKind::enabled: enabledPort = static_cast<const float*> (data); break;
+    }
+}
+
+void Lv2Instance::activate()
+{
+    // Most hosts have set their ports by now. Taking their values here lets the oversampling switch
+    // that a new choice starts be completed before the first block, so that a host rendering
+    // offline, faster than the processor's timer ticks, renders every block as the renderer does.
+    if (parameterPorts != nullptr)
+        parameterPorts->takeHostValues();
+
+    completeOversamplingSwitch();
+}
+
+void Lv2Instance::completeOversamplingSwitch()
+{
+    // As the renderer does it: the timer's ticks, driven at once on the message thread. Without a
+    // message thread to wait for, the processor's timer completes the switch as it does in any host.
+    PluginMessageLoop::runAndWait ([this] {
+        constexpr int ticksOfSwitch = OversamplingSwitch::tickReturningToPath + 1;
+
+        for (int tick = 0; tick < ticksOfSwitch && processor->isOversamplingSwitchPending(); ++tick)
+            processor->timerCallback();
+    });
+}
+
+void Lv2Instance::run (std::uint32_t numSamples) noexcept
+{
+    if (parameterPorts != nullptr)
+        parameterPorts->takeHostValues();
+
+    if (patchProperties != nullptr)
+        patchProperties->takeHostMessages();
+
+    if (freeWheelingPort != nullptr)
+        processor->setNonRealtime (*freeWheelingPort > 0.0f);
+
+    // An unconnected bypass means enabled; any value above 0 does too.
+    const auto bypassed = enabledPort != nullptr && ! (*enabledPort > 0.0f);
+
+    for (std::uint32_t start = 0; start < numSamples; start += (std::uint32_t) sliceLength)
+        processSlice (start, juce::jmin ((std::uint32_t) sliceLength, numSamples - start), bypassed);
+
+    if (latencyPort != nullptr)
+        *latencyPort = static_cast<float> (session->getForwardedLatency());
+
+    if (patchProperties != nullptr)
+        patchProperties->reportChanges();
+}
+
+void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool bypassed) noexcept
+{
+    // The processor works in place, and hosts may hand the same buffer for an input and an output:
+    // both inputs are copied in before any output is written.
+    const auto numSamples = static_cast<int> (length);
+    slice.setSize (numChannels, numSamples, false, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (auto* input = inputs[(size_t) channel])
+            slice.copyFrom (channel, 0, input + start, numSamples);
+        else
+            slice.clear (channel, 0, numSamples);
+    }
+
+    session->process (slice, bypassed);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        if (auto* output = outputs[(size_t) channel])
+            std::memcpy (output + start, slice.getReadPointer (channel), sizeof (float) * length);
+}
+
+LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (! canSaveState)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto text = state.toBase64Encoding();
+    const auto status = store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, portableState);
+
+    if (status != LV2_STATE_SUCCESS || parameterPorts == nullptr)
+        return status;
+
+    const std::int32_t yes = 1;
+    return store (handle, savedWithPortsKey, &yes, sizeof (yes), atomBool, portableState);
+}
+
+LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (! canSaveState)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    size_t size = 0;
+    std::uint32_t type = 0, flags = 0;
+
+    if (const auto* program = retrieve (handle, programKey, &size, &type, &flags); program != nullptr && type == atomInt && size == sizeof (std::int32_t))
+    {
+        std::int32_t index = 0;
+        std::memcpy (&index, program, sizeof (index));
+        processor->setCurrentProgram (index);
+        return LV2_STATE_SUCCESS;
+    }
+
+    const auto* data = retrieve (handle, stateKey, &size, &type, &flags);
+
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+
+    if (type != atomString)
+        return LV2_STATE_ERR_BAD_TYPE;
+
+    juce::MemoryBlock state;
+    const auto* text = static_cast<const char*> (data);
+    state.fromBase64Encoding (juce::String::fromUTF8 (text, (int) strnlen (text, size)));
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    if (parameterPorts != nullptr)
+    {
+        const auto* marker = retrieve (handle, savedWithPortsKey, &size, &type, &flags);
+        parameterPorts->stateRestored (marker != nullptr && type == atomBool);
+    }
+
+    completeOversamplingSwitch();
+    return LV2_STATE_SUCCESS;
+}
