@@ -4,11 +4,3 @@ find_package(PkgConfig REQUIRED)
 
 # Debian's JUCE decodes audio with the system codecs, so whatever links juce_audio_formats links these.
 set(VELORINA_CODEC_LIBRARIES FLAC vorbisenc vorbisfile vorbis ogg)
-
-if(VELORINA_BUILD_TESTS)
-    find_package(GTest REQUIRED)
-endif()
-
-if(VELORINA_BUILD_BENCHMARKS)
-    find_package(benchmark REQUIRED)
-endif()

@@ -9,6 +9,35 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velorina)
 
 set(VELORINA_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/velorina")
+set(velorina_lv2_folder lib/lv2/velorina.lv2)
+set(velorina_man_folder "${CMAKE_INSTALL_MANDIR}/man1")
+set(velorina_desktop_folder "${CMAKE_INSTALL_DATADIR}/applications")
+set(velorina_install_folders "${CMAKE_INSTALL_BINDIR}" "${velorina_desktop_folder}" "${velorina_man_folder}" "${VELORINA_INSTALL_DOCDIR}")
+
+if(TARGET Velorina_VST3)
+    if(NOT JUCE_TARGET_ARCHITECTURE)
+        message(FATAL_ERROR "JUCE did not name the target architecture its VST3 bundle folder is named after")
+    endif()
+    set(velorina_vst3_binary_folder "lib/vst3/velorina.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
+    list(APPEND velorina_install_folders "${velorina_vst3_binary_folder}")
+endif()
+if(TARGET Velorina_LV2)
+    list(APPEND velorina_install_folders "${velorina_lv2_folder}")
+endif()
+
+file(GLOB velorina_icons "${PROJECT_SOURCE_DIR}/resources/icons/velorina-*.png")
+set(velorina_icon_sizes "")
+foreach(icon IN LISTS velorina_icons)
+    string(REGEX REPLACE ".*velorina-([0-9]+)\\.png$" "\\1" size "${icon}")
+    list(APPEND velorina_icon_sizes "${size}")
+    list(APPEND velorina_install_folders "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+
+# The first rule records which of the folders above an install makes, so that
+# `sudo cmake -P build/release/uninstall.cmake` removes them with the files.
+install(CODE "set(VELORINA_BINARY_DIR \"${PROJECT_BINARY_DIR}\")\nset(VELORINA_INSTALL_FOLDERS \"${velorina_install_folders}\")")
+install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/RecordInstallFolders.cmake")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake" "${PROJECT_BINARY_DIR}/uninstall.cmake" COPYONLY)
 
 # The man page of velorina-render, made from its own --help whenever the program changes.
 set(velorina_man_page "${PROJECT_BINARY_DIR}/man/velorina-render.1")
@@ -31,24 +60,20 @@ install(TARGETS velorina-render Velorina_Standalone RUNTIME DESTINATION "${CMAKE
 if(TARGET Velorina_VST3)
     get_target_property(velorina_vst3_bundle Velorina_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
     install(DIRECTORY "${velorina_vst3_bundle}" DESTINATION lib/vst3 PATTERN "*.so" EXCLUDE)
-    if(NOT JUCE_TARGET_ARCHITECTURE)
-        message(FATAL_ERROR "JUCE did not name the target architecture its VST3 bundle folder is named after")
-    endif()
-    install(TARGETS Velorina_VST3 LIBRARY DESTINATION "lib/vst3/velorina.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
+    install(TARGETS Velorina_VST3 LIBRARY DESTINATION "${velorina_vst3_binary_folder}")
 endif()
 
 if(TARGET Velorina_LV2)
-    install(DIRECTORY "$<TARGET_FILE_DIR:Velorina_LV2>/" DESTINATION lib/lv2/velorina.lv2 FILES_MATCHING PATTERN "*.ttl")
-    install(TARGETS Velorina_LV2 LIBRARY DESTINATION lib/lv2/velorina.lv2)
+    install(DIRECTORY "$<TARGET_FILE_DIR:Velorina_LV2>/" DESTINATION "${velorina_lv2_folder}" FILES_MATCHING PATTERN "*.ttl")
+    install(TARGETS Velorina_LV2 LIBRARY DESTINATION "${velorina_lv2_folder}")
 endif()
 
 # The Standalone in the desktop's menus.
-install(FILES "${PROJECT_SOURCE_DIR}/resources/velorina.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-file(GLOB velorina_icons "${PROJECT_SOURCE_DIR}/resources/icons/velorina-*.png")
-foreach(icon IN LISTS velorina_icons)
-    string(REGEX REPLACE ".*velorina-([0-9]+)\\.png$" "\\1" size "${icon}")
-    install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME velorina.png)
+install(FILES "${PROJECT_SOURCE_DIR}/resources/velorina.desktop" DESTINATION "${velorina_desktop_folder}")
+foreach(size IN LISTS velorina_icon_sizes)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/velorina-${size}.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME velorina.png)
 endforeach()
 
-install(FILES "${velorina_man_page}" "${PROJECT_SOURCE_DIR}/resources/velorina.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${velorina_man_page}" "${PROJECT_SOURCE_DIR}/resources/velorina.1" DESTINATION "${velorina_man_folder}")
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${VELORINA_INSTALL_DOCDIR}")

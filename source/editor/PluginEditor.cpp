@@ -24,9 +24,6 @@ namespace
     const juce::Colour darkGrey { 0xff303030 };
     const juce::Colour selectorArrowColour { 0xff343434 };
 
-    // Between the two tubes' windows, so that it adds nothing to the area a tube's repaint spans.
-    constexpr Placement heartbeatPoint { 450, 500, 0, 0 };
-
     const juce::String quote { "\"DON`T PANIC\"" };
     const juce::String attribution { "- Douglas Adams" };
 
@@ -385,8 +382,11 @@ void VelorinaAudioProcessorEditor::timerCallback()
     // display's events while it waits for a finished paint, and then handles them only when more
     // arrive: with nothing else to paint, a click or the pointer's last move would wait there until
     // the user moves again. This keeps the display talking, at the cost of one pixel.
-    const auto heartbeat = scaledPanel().place (heartbeatPoint);
-    repaint (juce::Rectangle<int> (1, 1).withPosition (heartbeat.getPosition().toInt()));
+    // It is the window's first pixel: JUCE paints all that is asked for between two paints in one
+    // image that starts at the top left of it all, and a control's scaled image is resampled a
+    // little otherwise in an image that starts anywhere else than a full repaint's. JUCE draws and
+    // copies only the areas asked for, so the image's wider span costs nothing.
+    repaint (0, 0, 1, 1);
 }
 
 void VelorinaAudioProcessorEditor::repaintWhatTheTickChanged()

@@ -141,8 +141,12 @@ TEST (Artwork, TubeFramesFollowTheGlowSequence)
 
     // Frame 6 is the dimmest of all.
     for (int index = 0; index < Artwork::numTubeFrames; ++index)
+    {
         if (index != 6)
+        {
             EXPECT_LT (means[6].luminance(), means[(size_t) index].luminance()) << "frame " << index;
+        }
+    }
 
     // Orange turning red: the green share falls from frame 0 to frame 6 and stays low.
     for (int index = 1; index <= 6; ++index)
@@ -197,8 +201,12 @@ TEST (Artwork, PanelIsTransparentOnlyInTheTopRowsAndTheWindows)
                                    juce::Point<int> (w.centreX, box.getY() - outside), juce::Point<int> (w.centreX, box.getBottom() + outside),
                                    juce::Point<int> (box.getX() - outside, box.getY() - outside),
                                    juce::Point<int> (box.getRight() + outside, box.getBottom() + outside) })
+        {
             if (! inAnyWindowBox (point.x, point.y))
+            {
                 EXPECT_EQ (alphaAt (panel, point.x, point.y), 255) << point.toString();
+            }
+        }
     }
 
     constexpr int gridStep = 5;

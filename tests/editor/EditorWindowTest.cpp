@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The editor in a real window on a display (run under xvfb-run): opened, resized and closed the
 // way a host does it, reopened at the size it was left at, and what the display shows of it.
 namespace
@@ -40,18 +42,71 @@ namespace
         editor.reset();
     }
 
-    class CountingEditor : public VelorinaAudioProcessorEditor
+    // Runs the message loop until the condition holds, for at most the given time.
+    bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            runMessageLoopFor (5);
+        }
+
+        return true;
+    }
+
+    // What a window's component asks to have repainted, its children's requests included: a
+    // component on the desktop tells its cached image of every repaint it asks for, and never lets
+    // it paint. The window system's own requests go to the window directly: an expose, such as the
+    // one that maps the window, which JUCE reads only when a later event arrives and then repaints
+    // whole, on a busy machine well after the window first showed.
+    class RepaintRequests : public juce::CachedComponentImage
+    {
+    public:
+        explicit RepaintRequests (juce::Component& c) : component (c) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+        void releaseResources() override {}
+
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            largest = juce::jmax (largest, area.getWidth() * area.getHeight());
+
+            if (area.getWidth() * area.getHeight() > 1)
+                larger << area.toString() << "; ";
+
+            return true;
+        }
+
+        void clear()
+        {
+            largest = 0;
+            larger.clear();
+        }
+
+        int largest = 0;       // in pixels
+        juce::String larger;   // the requests of more than one pixel, for the failure message
+
+    private:
+        juce::Component& component;
+    };
+
+    class TickCountingEditor : public VelorinaAudioProcessorEditor
     {
     public:
         using VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor;
 
-        void paint (juce::Graphics& g) override
+        void timerCallback() override
         {
-            largestPaint = juce::jmax (largestPaint, g.getClipBounds().getWidth() * g.getClipBounds().getHeight());
-            VelorinaAudioProcessorEditor::paint (g);
+            ++ticks;
+            VelorinaAudioProcessorEditor::timerCallback();
         }
 
-        int largestPaint = 0;   // in pixels
+        int ticks = 0;
     };
 
     // The window's pixels against a full repaint of the editor into an image, once the repaints the
@@ -118,6 +173,11 @@ namespace
     class EditorWindowTest : public ::testing::Test
     {
     protected:
+        // Every test opens its windows with the pointer away from them (in the screen's far corner),
+        // wherever the test before left it: a window that opens under the pointer gets its hover
+        // and crossing events late on a busy machine, and they repaint what the test did not change.
+        EditorWindowTest() { juce::Desktop::setMousePosition ({ 1279, 1699 }); }
+
         ScopedTestTempDirectory temp;
         VelorinaAudioProcessor processor;
     };
@@ -174,29 +234,38 @@ TEST_F (EditorWindowTest, TooltipsAppearOnlyWhileTheInformationButtonIsOn)
 
     internals.infoButton.triggerClick();
 
+    // The pointer rests on the knob as a hand rests, a pixel to and fro: the display reports only
+    // moves, and JUCE may hold one it has read until the next arrives.
     for (int wait = 0; wait < 100 && ! tooltips.isVisible(); ++wait)
     {
-        juce::Desktop::setMousePosition (knobCentre);
+        juce::Desktop::setMousePosition (knobCentre + juce::Point<int> (wait % 2, 0));
         runMessageLoopFor (20);
     }
 
-    EXPECT_TRUE (tooltips.isVisible());
+    const auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    EXPECT_TRUE (tooltips.isVisible()) << "the pointer is over " << (underPointer == &internals.saturationKnob ? "the knob" : "something else");
     EXPECT_EQ (tooltips.getTipFor (internals.saturationKnob), "Sets the amount of saturation");
 
     closeWindow (processor, window);
 }
 
-TEST_F (EditorWindowTest, AWindowWithNothingChangingPaintsOnlyItsHeartbeat)
+TEST_F (EditorWindowTest, AWindowWithNothingChangingRepaintsOnlyItsHeartbeat)
 {
-    CountingEditor editor (processor);
+    // Counted in ticks, not in time, so that a busy machine sees the same ticks as an idle one.
+    constexpr int ticksToSettle = 3, ticksPerSecond = 24, timeoutMs = 30000;
+
+    TickCountingEditor editor (processor);
+    auto* requests = new RepaintRequests (editor);
+    editor.setCachedComponentImage (requests);
     editor.addToDesktop (juce::ComponentPeer::windowIsResizable);
     editor.setVisible (true);
-    runMessageLoopFor (300);   // the first paints, and the editor's own timer ticking
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.ticks >= ticksToSettle; }, timeoutMs));
 
-    // A second of ticks repaints nothing but the one pixel that keeps the display's events flowing.
-    editor.largestPaint = 0;
-    runMessageLoopFor (1000);
-    EXPECT_EQ (editor.largestPaint, 1);
+    // A second of ticks asks for nothing but the one pixel that keeps the display's events flowing.
+    requests->clear();
+    const auto settled = editor.ticks;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.ticks >= settled + ticksPerSecond; }, timeoutMs));
+    EXPECT_EQ (requests->largest, 1) << requests->larger;
 
     processor.editorBeingDeleted (&editor);
 }
@@ -206,12 +275,7 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
     auto window = openWindow (processor);
     auto& editor = dynamic_cast<VelorinaAudioProcessorEditor&> (*window);
     EditorInternals internals (editor);
-    editor.stopTimer();                                 // ticks are driven by hand
-    juce::Desktop::setMousePosition ({ 1279, 1699 });   // away from the window: no control shows its hover face
-
-    processor.prepareToPlay (48000.0, 480);
-    setParameter (processor, ParameterIDs::saturation, 10.0f);   // tube frames 1 to 15 for inputs of -14 to 0 dBFS
-    setParameter (processor, ParameterIDs::output, 6.0f);        // the clip LED across its scale on the way
+    editor.stopTimer();   // ticks are driven by hand
     const WindowPixels screen;
     int step = 0;
 
@@ -222,6 +286,12 @@ TEST_F (EditorWindowTest, AfterEveryTickTheWindowShowsWhatAFullRepaintDraws)
     };
 
     tickAndCompare ("opened");
+
+    // The knobs follow their parameters on the next tick, and are repainted with its heartbeat.
+    processor.prepareToPlay (48000.0, 480);
+    setParameter (processor, ParameterIDs::saturation, 10.0f);   // tube frames 1 to 15 for inputs of -14 to 0 dBFS
+    setParameter (processor, ParameterIDs::output, 6.0f);        // the clip LED across its scale on the way
+    tickAndCompare ("saturation and output turned up");
 
     for (int levelDb = -16; levelDb <= 1; ++levelDb)
     {

@@ -111,7 +111,9 @@ TEST (RenderPipe, ReadsAndWritesStreamsOfKnownAndUnknownLength)
         EXPECT_EQ ((juce::int64) piped.getSize() - (data + 8), (juce::int64) length * 8);
 
         if (knownLength)
+        {
             EXPECT_EQ (largestDifference (readAudio (folder.getChildFile ("piped.wav")).audio, reference), 0.0f);
+        }
     }
 
     // A stream cut short of the length its header announced renders what came, and says so.
