@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +38,7 @@ namespace BundleTurtle
 
         constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
         constexpr const char* channelDesignations[] { "pg:left", "pg:right" };
+        static_assert (std::size (channelDesignations) == static_cast<size_t> (Lv2Plugins::numChannels));
 
         // Room on each event port for every property's patch:Set (JUCE's wrapper asked for 72 bytes
         // each, with 8 kB to spare), as release 1.0 asked for.

@@ -45,7 +45,7 @@ Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double sampleRa
       sliceLength (sliceLengthFor (features))
 {
     session->prepare (sampleRate, sliceLength);
-    slice.setSize (numChannels, sliceLength);
+    slice.setSize (Lv2Plugins::numChannels, sliceLength);
 
     const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
 
@@ -156,9 +156,9 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
     // The processor works in place, and hosts may hand the same buffer for an input and an output:
     // both inputs are copied in before any output is written.
     const auto numSamples = static_cast<int> (length);
-    slice.setSize (numChannels, numSamples, false, false, true);
+    slice.setSize (Lv2Plugins::numChannels, numSamples, false, false, true);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < Lv2Plugins::numChannels; ++channel)
     {
         if (auto* input = inputs[(size_t) channel])
             slice.copyFrom (channel, 0, input + start, numSamples);
@@ -168,7 +168,7 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
 
     session->process (slice, bypassed);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < Lv2Plugins::numChannels; ++channel)
         if (auto* output = outputs[(size_t) channel])
             std::memcpy (output + start, slice.getReadPointer (channel), sizeof (float) * length);
 }

@@ -50,8 +50,6 @@ private:
     void processSlice (std::uint32_t start, std::uint32_t length, bool bypassed) noexcept;
     void mapStateUris (const LV2_URID_Map& map);
 
-    static constexpr int numChannels = 2;
-
     const Lv2Plugins::Plugin& plugin;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginMessageLoop::OwnThread messageThread;
@@ -62,8 +60,8 @@ private:
 
     int sliceLength = longestSlice;
     juce::AudioBuffer<float> slice;
-    std::array<const float*, numChannels> inputs {};
-    std::array<float*, numChannels> outputs {};
+    std::array<const float*, Lv2Plugins::numChannels> inputs {};
+    std::array<float*, Lv2Plugins::numChannels> outputs {};
     float* latencyPort = nullptr;
     const float* enabledPort = nullptr;
     const float* freeWheelingPort = nullptr;

@@ -7,8 +7,6 @@ namespace Lv2Plugins
 {
     namespace
     {
-        constexpr int numChannels = 2;
-
         std::vector<Port> audioPorts()
         {
             std::vector<Port> ports;

@@ -27,6 +27,9 @@ namespace Lv2Plugins
         enabled
     };
 
+    // Both plug-ins are stereo: their audio ports are channels 0 and 1 of each direction.
+    inline constexpr int numChannels = 2;
+
     struct Port
     {
         PortKind kind;

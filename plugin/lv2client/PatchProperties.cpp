@@ -139,9 +139,10 @@ void PatchProperties::reportChanges() noexcept
 
     for (auto& property : properties)
     {
-        const auto changed = ! (plainValue (*property.parameter) == property.reportedValue);
+        const auto value = plainValue (*property.parameter);
+        const auto changed = ! (value == property.reportedValue);
 
-        if ((changed || answerEveryProperty) && ! report (property))
+        if ((changed || answerEveryProperty) && ! report (property, value))
             break;
     }
 
@@ -149,9 +150,8 @@ void PatchProperties::reportChanges() noexcept
     lv2_atom_forge_pop (&forge, &sequence);
 }
 
-bool PatchProperties::report (Property& property) noexcept
+bool PatchProperties::report (Property& property, float value) noexcept
 {
-    const auto value = plainValue (*property.parameter);
     LV2_Atom_Forge_Frame object;
 
     if (lv2_atom_forge_frame_time (&forge, 0) == 0 || lv2_atom_forge_object (&forge, &object, 0, patchSet) == 0)

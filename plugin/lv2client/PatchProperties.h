@@ -39,7 +39,7 @@ private:
     void set (Property& property, const LV2_Atom& value) noexcept;
     bool readNumber (const LV2_Atom& atom, float& number) const noexcept;
     Property* findProperty (const LV2_Atom* key) noexcept;
-    bool report (Property& property) noexcept;
+    bool report (Property& property, float value) noexcept;
 
     std::vector<Property> properties;
     bool hasMap = false;

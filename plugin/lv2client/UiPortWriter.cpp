@@ -11,13 +11,17 @@ namespace
 
 UiPortWriter::UiPortWriter (ParameterPorts& portsToWrite, const Lv2Plugins::Plugin& pluginOfPorts, LV2UI_Write_Function write,
                             LV2UI_Controller hostController, const LV2UI_Touch* hostTouch)
-    : ports (portsToWrite), plugin (pluginOfPorts), writeFunction (write), controller (hostController), touch (hostTouch)
+    : ports (portsToWrite), writeFunction (write), controller (hostController), touch (hostTouch)
 {
     writtenValues.fill (nothingWritten);
 
     for (int control = 0; control < ControlPorts::numControls; ++control)
+    {
+        portIndices[(size_t) control] = (std::uint32_t) Lv2Plugins::portIndex (pluginOfPorts, Lv2Plugins::PortKind::control, control);
+
         if (auto* parameter = ports.getParameter (control))
             parameter->addListener (this);
+    }
 }
 
 UiPortWriter::~UiPortWriter()
@@ -38,7 +42,7 @@ void UiPortWriter::forwardChanges()
 {
     for (int control = 0; control < ControlPorts::numControls; ++control)
     {
-        const auto portIndex = (std::uint32_t) Lv2Plugins::portIndex (plugin, Lv2Plugins::PortKind::control, control);
+        const auto portIndex = portIndices[(size_t) control];
         const auto gestures = pendingGestures[(size_t) control].exchange (0);
         auto& written = writtenValues[(size_t) control];
 

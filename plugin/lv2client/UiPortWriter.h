@@ -34,7 +34,7 @@ private:
     };
 
     ParameterPorts& ports;
-    const Lv2Plugins::Plugin& plugin;
+    std::array<std::uint32_t, ControlPorts::numControls> portIndices {};
     LV2UI_Write_Function writeFunction;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
