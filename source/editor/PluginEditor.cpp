@@ -372,8 +372,9 @@ void VelorinaAudioProcessorEditor::timerCallback()
         infoAlpha = 1.0f;
     }
 
-    tubeLevelLeft = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelLeft());
-    tubeLevelRight = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelRight());
+    const auto saturationLevel = saturationKnob.getValue() * tubeLevelPerSaturation;
+    tubeLevelLeft = (float) (saturationLevel + (double) audioProcessor.getInputLevelLeft());
+    tubeLevelRight = (float) (saturationLevel + (double) audioProcessor.getInputLevelRight());
     clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
 
     repaintWhatTheTickChanged();
