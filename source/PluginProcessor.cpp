@@ -131,8 +131,9 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
 
 float VelorinaAudioProcessor::adoptOversamplingChoiceParameter() noexcept
 {
-    controls.oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
-    return controls.oversamplingChoice.load (relaxed);
+    const auto choice = parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed);
+    controls.oversamplingChoice.store (choice, relaxed);
+    return choice;
 }
 
 void VelorinaAudioProcessor::rebuildForSwitch()
