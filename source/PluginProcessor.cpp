@@ -50,20 +50,15 @@ void VelorinaAudioProcessor::setControl (const juce::String& parameterID, double
 {
     if (parameterID == ParameterIDs::saturation)
         controls.saturationAmount.store (value, relaxed);
-
-    if (parameterID == ParameterIDs::intensity)
+    else if (parameterID == ParameterIDs::intensity)
         controls.intensityPercent.store (static_cast<float> (value), relaxed);
-
-    if (parameterID == ParameterIDs::output)
+    else if (parameterID == ParameterIDs::output)
         controls.outputDb.store (static_cast<float> (value), relaxed);
-
-    if (parameterID == ParameterIDs::input)
+    else if (parameterID == ParameterIDs::input)
         inputDb.store (static_cast<float> (value), relaxed);
-
-    if (parameterID == ParameterIDs::gainCompensation)
+    else if (parameterID == ParameterIDs::gainCompensation)
         gainCompensationOn.store (value != 0.0, relaxed);
-
-    if (parameterID == ParameterIDs::color)
+    else if (parameterID == ParameterIDs::color)
         colorAmount.store (static_cast<float> (value), relaxed);
 }
 
@@ -136,8 +131,9 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
 
 float VelorinaAudioProcessor::adoptOversamplingChoiceParameter() noexcept
 {
-    controls.oversamplingChoice.store (parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed), relaxed);
-    return controls.oversamplingChoice.load (relaxed);
+    const auto choice = parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed);
+    controls.oversamplingChoice.store (choice, relaxed);
+    return choice;
 }
 
 void VelorinaAudioProcessor::rebuildForSwitch()

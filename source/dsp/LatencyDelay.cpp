@@ -52,12 +52,14 @@ void LatencyDelay::process (juce::AudioBuffer<float>& buffer) noexcept
         auto* stored = line.getWritePointer (channel);
         auto position = writePosition;
 
-        for (int i = 0; i < numSamples; ++i)
+        // Runs up to the ring's end; a block longer than the delay goes round more than once, its
+        // later samples then taking back its own earlier ones.
+        for (int done = 0; done < numSamples;)
         {
-            std::swap (samples[i], stored[position]);
-
-            if (++position == delay)
-                position = 0;
+            const auto run = juce::jmin (numSamples - done, delay - position);
+            std::swap_ranges (samples + done, samples + done + run, stored + position);
+            done += run;
+            position = (position + run) % delay;
         }
     }
 

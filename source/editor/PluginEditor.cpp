@@ -92,13 +92,15 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
       x8Image (Artwork::load (Artwork::x8())),
       x16Image (Artwork::load (Artwork::x16()))
 {
+    // Without a saved size the window opens at 600 x 1048.
+    auto savedWidth = 600.0f, savedHeight = 1048.0f;
     WindowSizeFile::read (WindowSizeFile::location(), savedWidth, savedHeight);
     setSize ((int) savedWidth, (int) savedHeight);
     setResizable (true, true);
     // The constrainer has always held the ratio in single precision, and its rounding of the
     // other side differs at a few heights (600, 1400) from that of the exact ratio.
     getConstrainer()->setFixedAspectRatio ((float) WindowShape::aspectRatio);
-    setResizeLimits ((int) minWidth, (int) minHeight, (int) maxWidth, (int) maxHeight);
+    setResizeLimits (WindowShape::minimumWidth, WindowShape::minimumHeight, WindowShape::maximumWidth, WindowShape::maximumHeight);
 
     tooltipWindow.setMillisecondsBeforeTipAppears (tooltipsOffDelayMs);
 
@@ -372,8 +374,9 @@ void VelorinaAudioProcessorEditor::timerCallback()
         infoAlpha = 1.0f;
     }
 
-    tubeLevelLeft = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelLeft());
-    tubeLevelRight = (float) (saturationKnob.getValue() * tubeLevelPerSaturation + (double) audioProcessor.getInputLevelRight());
+    const auto saturationLevel = saturationKnob.getValue() * tubeLevelPerSaturation;
+    tubeLevelLeft = (float) (saturationLevel + (double) audioProcessor.getInputLevelLeft());
+    tubeLevelRight = (float) (saturationLevel + (double) audioProcessor.getInputLevelRight());
     clipLed.setValue (audioProcessor.getOutputLevelLeft(), juce::sendNotificationAsync);
 
     repaintWhatTheTickChanged();

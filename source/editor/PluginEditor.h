@@ -98,9 +98,6 @@ private:
 
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
-    float minWidth = (float) WindowShape::minimumWidth, minHeight = (float) WindowShape::minimumHeight,
-          maxWidth = (float) WindowShape::maximumWidth, maxHeight = (float) WindowShape::maximumHeight;
-    float savedWidth = 600.0f, savedHeight = 1048.0f;
     float scaledWidth = 0.0f, scaledHeight = 0.0f, scaledX = 0.0f, scaledY = 0.0f;
     float tubeLevelLeft = 0.0f, tubeLevelRight = 0.0f;
     float infoAlpha = 1.0f, infoAlphaStep = 1.0f;
