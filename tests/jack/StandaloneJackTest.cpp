@@ -1,5 +1,4 @@
-#include "JackToneClient.h"
-#include "SpawnedProcess.h"
+#include "TestJackServer.h"
 
 #include "support/ProcessorTestSupport.h"
 #include "support/ToneHarmonics.h"
@@ -93,32 +92,14 @@ protected:
 
         serverName = ("velorina-test-" + juce::String (::getpid())).toStdString();
         ::setenv ("HOME", scratch->getFullPathName().toRawUTF8(), 1);
-        ::setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
-        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        ::setenv ("JACK_NO_START_SERVER", "1", 1);
-
-        // Every attempt to reach the server before it runs would print its failure.
-        jack_set_error_function ([] (const char*) {});
-        jack_set_info_function ([] (const char*) {});
+        TestJackServer::useServer (serverName);
 
         state = std::make_unique<juce::MemoryBlock> (saturatingState());
         settingsWritten = writeStandaloneSettings (*state);
 
-        // Synchronous, with a long client time-out: on a busy machine the server waits for every
-        // client instead of passing on a cycle one of them missed.
-        jackd = std::make_unique<SpawnedProcess> (std::vector<std::string> { "jackd", "--no-realtime", "--sync", "--timeout", "5000",
-                                                                             "--name", serverName,
-                                                                             "-d", "dummy", "--rate", std::to_string (sampleRate),
-                                                                             "--period", std::to_string (periodFrames),
-                                                                             "--capture", std::to_string (channels),
-                                                                             "--playback", std::to_string (channels) },
-                                                  scratch->getChildFile ("jackd.log"));
-
-        waitUntil ([] {
-            tone = std::make_unique<JackToneClient> (serverName, channels, frequency, amplitude, analysedSamples);
-            return tone->isOpen() || ! jackd->isRunning();
-        },
-                   startLimitMilliseconds);
+        jackd = TestJackServer::start ("jackd", serverName, { "--capture", std::to_string (channels), "--playback", std::to_string (channels) },
+                                       scratch->getChildFile ("jackd.log"));
+        tone = TestJackServer::openTone (serverName, *jackd);
 
         if (! tone->isOpen())
             return;

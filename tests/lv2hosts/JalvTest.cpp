@@ -1,6 +1,5 @@
 #include "HostPrograms.h"
-#include "jack/JackToneClient.h"
-#include "jack/SpawnedProcess.h"
+#include "jack/TestJackServer.h"
 #include "support/ProcessorTestSupport.h"
 #include "support/ToneHarmonics.h"
 
@@ -98,25 +97,10 @@ protected:
         serverName = ("velorina-jalv-" + juce::String (::getpid())).toStdString();
         ::setenv ("HOME", scratch->getFullPathName().toRawUTF8(), 1);
         ::setenv ("LV2_PATH", scratch->getChildFile ("lv2").getFullPathName().toRawUTF8(), 1);
-        ::setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
-        ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        ::setenv ("JACK_NO_START_SERVER", "1", 1);
-        jack_set_error_function ([] (const char*) {});
-        jack_set_info_function ([] (const char*) {});
+        TestJackServer::useServer (serverName);
 
-        // Synchronous, with a long client time-out, so that a busy machine delays cycles instead
-        // of dropping them.
-        jackd = std::make_unique<SpawnedProcess> (std::vector<std::string> { jackdPath.toStdString(), "--no-realtime", "--sync", "--timeout", "5000",
-                                                                             "--name", serverName, "-d", "dummy",
-                                                                             "--rate", std::to_string (sampleRate),
-                                                                             "--period", std::to_string (periodFrames) },
-                                                  scratch->getChildFile ("jackd.log"));
-
-        waitUntil ([] {
-            tone = std::make_unique<JackToneClient> (serverName, channels, frequency, amplitude, analysedSamples);
-            return tone->isOpen() || ! jackd->isRunning();
-        },
-                   startLimitMilliseconds);
+        jackd = TestJackServer::start (jackdPath.toStdString(), serverName, {}, scratch->getChildFile ("jackd.log"));
+        tone = TestJackServer::openTone (serverName, *jackd);
     }
 
     static void TearDownTestSuite()

@@ -29,6 +29,7 @@ namespace
 {
     using lv2state::Lv2Host;
     using lv2state::Lv2Instance;
+    using lv2state::pathOf;
 
     constexpr int idleMilliseconds = 10;
     constexpr int connectionAttempts = 3;
@@ -38,14 +39,6 @@ namespace
     [[maybe_unused]] const auto threadsForXlib = XInitThreads();
 
     using HostCall = UiHostCall;
-
-    std::string pathOf (const LilvNode* fileUri)
-    {
-        auto* path = lilv_file_uri_parse (lilv_node_as_uri (fileUri), nullptr);
-        const std::string result (path != nullptr ? path : "");
-        lilv_free (path);
-        return result;
-    }
 
     class Lv2UiTest : public ::testing::TestWithParam<const char*>
     {

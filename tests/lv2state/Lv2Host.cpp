@@ -13,23 +13,12 @@
 
 namespace lv2state
 {
-    namespace
+    std::string pathOf (const LilvNode* fileUri)
     {
-        // The plug-in asks for at least 8696 bytes on each event port.
-        constexpr size_t eventBufferBytes = 16384;
-
-        // The properties of what a host saves: plain data that another machine can read.
-        constexpr std::uint32_t stateFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-
-        struct Node
-        {
-            explicit Node (LilvNode* n) : node (n) {}
-            ~Node() { lilv_node_free (node); }
-            Node (const Node&) = delete;
-            Node& operator= (const Node&) = delete;
-
-            LilvNode* const node;
-        };
+        auto* path = lilv_file_uri_parse (lilv_node_as_uri (fileUri), nullptr);
+        const std::string result (path != nullptr ? path : "");
+        lilv_free (path);
+        return result;
     }
 
     //==============================================================================
@@ -112,9 +101,14 @@ namespace lv2state
 
     std::optional<float> Lv2Host::defaultValueOf (const std::string& uri) const
     {
-        const Node property (lilv_new_uri (world, uri.c_str()));
-        const Node defaultKey (lilv_new_uri (world, LV2_CORE__default));
-        const Node value (lilv_world_get (world, property.node, defaultKey.node, nullptr));
+        return numberOf (uri, LV2_CORE__default);
+    }
+
+    std::optional<float> Lv2Host::numberOf (const std::string& subjectUri, const char* predicateUri) const
+    {
+        const Node subject (lilv_new_uri (world, subjectUri.c_str()));
+        const Node predicate (lilv_new_uri (world, predicateUri));
+        const Node value (lilv_world_get (world, subject.node, predicate.node, nullptr));
 
         if (value.node == nullptr || ! (lilv_node_is_float (value.node) || lilv_node_is_int (value.node)))
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <deque>
@@ -17,6 +18,26 @@
 namespace lv2state
 {
     using GoldenStates::Signal;
+
+    // The plug-in asks for at least 8696 bytes on each event port.
+    inline constexpr size_t eventBufferBytes = 16384;
+
+    // The properties of what a host saves: plain data that another machine can read.
+    inline constexpr std::uint32_t stateFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+
+    // A node lilv hands over, freed at the end of its scope.
+    struct Node
+    {
+        explicit Node (LilvNode* n) : node (n) {}
+        ~Node() { lilv_node_free (node); }
+        Node (const Node&) = delete;
+        Node& operator= (const Node&) = delete;
+
+        LilvNode* const node;
+    };
+
+    // The local path of a file: URI, empty when it names none.
+    std::string pathOf (const LilvNode* fileUri);
 
     // URIDs as a host hands them out: one number per URI for the host's whole life.
     class UridMap
@@ -67,6 +88,9 @@ namespace lv2state
         // The URI of the parameter with the plug-in's ID, when the plug-in lists it as writable.
         std::optional<std::string> parameterUri (const std::string& id) const;
         std::optional<float> defaultValueOf (const std::string& parameterUri) const;
+
+        // The number the bundle gives the subject's predicate, when it gives one.
+        std::optional<float> numberOf (const std::string& subjectUri, const char* predicateUri) const;
 
         LilvWorld* getWorld() const noexcept { return world; }
         UridMap& getUrids() noexcept { return urids; }

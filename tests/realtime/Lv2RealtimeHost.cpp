@@ -34,18 +34,9 @@
 
 namespace
 {
-    // The plug-in asks for at least 8696 bytes on each event port.
-    constexpr size_t eventBufferBytes = 16384;
-
-    struct Node
-    {
-        explicit Node (LilvNode* n) : node (n) {}
-        ~Node() { lilv_node_free (node); }
-        Node (const Node&) = delete;
-        Node& operator= (const Node&) = delete;
-
-        LilvNode* const node;
-    };
+    using lv2state::eventBufferBytes;
+    using lv2state::Node;
+    using lv2state::pathOf;
 
     // A parameter as a patch property, or on its control port.
     struct Parameter
@@ -54,22 +45,6 @@ namespace
         float minimum, maximum;
         float* port = nullptr;
     };
-
-    float numberOf (LilvWorld* world, const std::string& subject, const char* predicate, float fallback)
-    {
-        const Node subjectNode (lilv_new_uri (world, subject.c_str()));
-        const Node predicateNode (lilv_new_uri (world, predicate));
-        const Node value (lilv_world_get (world, subjectNode.node, predicateNode.node, nullptr));
-        return value.node != nullptr && (lilv_node_is_float (value.node) || lilv_node_is_int (value.node)) ? lilv_node_as_float (value.node) : fallback;
-    }
-
-    std::string pathOf (const LilvNode* fileUri)
-    {
-        auto* path = lilv_file_uri_parse (lilv_node_as_uri (fileUri), nullptr);
-        const std::string result (path != nullptr ? path : "");
-        lilv_free (path);
-        return result;
-    }
 
     // One instance on buffers of the host's, and what its audio thread sends it.
     class Session
@@ -154,7 +129,7 @@ namespace
                 return;
 
             auto* state = lilv_state_new_from_instance (host.getPlugin(), instance, host.getUrids().getMapFeature(), nullptr, nullptr,
-                                                        nullptr, nullptr, portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                                        nullptr, nullptr, portValue, this, lv2state::stateFlags,
                                                         host.getFeatures());
             if (state == nullptr)
                 return;
@@ -221,8 +196,8 @@ namespace
             // The port plug-in names its control ports by the parameters' IDs.
             for (auto* id : ParameterIDs::controls)
                 if (const auto uri = host.parameterUri (id))
-                    parameters.push_back ({ urids.map (uri->c_str()), numberOf (host.getWorld(), *uri, LV2_CORE__minimum, 0.0f),
-                                            numberOf (host.getWorld(), *uri, LV2_CORE__maximum, 1.0f) });
+                    parameters.push_back ({ urids.map (uri->c_str()), host.numberOf (*uri, LV2_CORE__minimum).value_or (0.0f),
+                                            host.numberOf (*uri, LV2_CORE__maximum).value_or (1.0f) });
                 else if (const auto found = controlInputs.find (id); found != controlInputs.end())
                     parameters.push_back (found->second);
 
