@@ -161,5 +161,5 @@ AudioInput openStandardInput()
 AudioInput openAudioInput (const juce::File& file)
 {
     const auto name = InputName::forFile (file);
-    return open (SequentialInput::open (file, name.getText()), name, file.getFileName());
+    return open (SequentialInput::open (file, name), name, file.getFileName());
 }
