@@ -41,6 +41,9 @@ public:
 
     const InputName& getName() const noexcept { return name; }
 
+    // The formats there are decoders for, as a refusal of anything else lists them.
+    static constexpr const char* acceptedFormats = "accepted: WAV, AIFF, FLAC and Ogg Vorbis";
+
 protected:
     // Decodes up to numSamples more samples into the channels (int, or float where
     // usesFloatingPointData) from startOffset on; returns how many, 0 at the end or at damage.
