@@ -8,11 +8,12 @@ namespace
     // Sound data sizes that stand for "not known" in the headers of streams.
     constexpr juce::uint32 unknownSizes[] { 0, 0xffffffff, 0x7f000008 };
 
-    constexpr int fileHeaderBytes = 12;
+    // What the chunks before the samples are skipped to find.
+    constexpr const char* soundData = "its sound data (\"SSND\" chunk)";
+
     constexpr int aiffFormatBytes = 18;
     constexpr int aiffCFormatBytes = 22;      // with the compression type
     constexpr int soundDataHeaderBytes = 8;   // offset and block size
-    constexpr int largestPcmBits = 32;
 
     struct Compression
     {
@@ -50,7 +51,6 @@ AiffStreamReader::AiffStreamReader (std::unique_ptr<SequentialInput> sourceToUse
     char header[fileHeaderBytes];
     source.read (header, fileHeaderBytes);   // the opener has seen "FORM", then "AIFF" or "AIFC"
     const auto isAiffC = std::memcmp (header + 8, "AIFC", 4) == 0;
-    const juce::String lookingFor ("its sound data (\"SSND\" chunk)");
 
     for (;;)
     {
@@ -69,7 +69,7 @@ AiffStreamReader::AiffStreamReader (std::unique_ptr<SequentialInput> sourceToUse
                 name.fail ("holds no sound data: its format (\"COMM\" chunk) announces " + juce::String (formatFrames)
                            + " frames, but no \"SSND\" chunk follows; the file is damaged or cut short");
 
-            name.fail ("ends after " + juce::String (source.getPosition()) + " bytes, before " + lookingFor
+            name.fail ("ends after " + juce::String (source.getPosition()) + " bytes, before " + juce::String (soundData)
                        + "; it is cut short or damaged");
         }
 
@@ -82,7 +82,7 @@ AiffStreamReader::AiffStreamReader (std::unique_ptr<SequentialInput> sourceToUse
         if (chunk->is ("COMM"))
             readFormat (*chunk, isAiffC);
         else
-            skipRestOf (*chunk, 0, lookingFor);
+            skipRestOf (*chunk, 0, soundData);
     }
 }
 
@@ -123,7 +123,7 @@ void AiffStreamReader::readFormat (const Chunk& chunk, bool isAiffC)
     samples.bigEndian = compression->bigEndian;
     setLayout (samples, (int) numChannels);
     formatRead = true;
-    skipRestOf (chunk, needed, "its sound data (\"SSND\" chunk)");
+    skipRestOf (chunk, needed, soundData);
 }
 
 void AiffStreamReader::readSoundDataStart (const Chunk& chunk)

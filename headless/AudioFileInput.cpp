@@ -14,7 +14,6 @@ namespace
     constexpr double lowestSampleRate = 1000.0;
     constexpr double highestSampleRate = 768000.0;
     constexpr int signatureBytes = 12;
-    constexpr const char* acceptedFormats = "accepted: WAV, AIFF, FLAC and Ogg Vorbis";
 
     void checkChannelsAndRate (const StreamAudioReader& reader)
     {
@@ -62,9 +61,9 @@ namespace
             return std::make_unique<OggVorbisStreamReader> (std::move (source), name);
 
         if (size == 0)
-            name.fail (juce::String ("is empty; ") + acceptedFormats);
+            name.fail (juce::String ("is empty; ") + StreamAudioReader::acceptedFormats);
 
-        name.fail (juce::String ("is not in a known audio format (or is damaged); ") + acceptedFormats);
+        name.fail (juce::String ("is not in a known audio format (or is damaged); ") + StreamAudioReader::acceptedFormats);
     }
 
     // The decoded samples, and how they ended.
@@ -161,5 +160,5 @@ AudioInput openStandardInput()
 AudioInput openAudioInput (const juce::File& file)
 {
     const auto name = InputName::forFile (file);
-    return open (SequentialInput::open (file, name.getText()), name, file.getFileName());
+    return open (SequentialInput::open (file, name), name, file.getFileName());
 }

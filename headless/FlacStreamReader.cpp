@@ -16,8 +16,8 @@ FlacStreamReader::FlacStreamReader (std::unique_ptr<SequentialInput> sourceToUse
 
     // clang-format off
     if (! streamInfoRead)
-        name.fail (startsWithId3 ? juce::String ("starts with an ID3 tag but holds no FLAC stream after it (MP3 is not supported); "
-                                                 "accepted: WAV, AIFF, FLAC and Ogg Vorbis")
+        name.fail (startsWithId3 ? juce::String ("starts with an ID3 tag but holds no FLAC stream after it (MP3 is not supported); ")
+                                       + acceptedFormats
                                  : "has damaged FLAC stream information (STREAMINFO) or none; the file is damaged or cut short");
     // clang-format on
 

@@ -12,8 +12,8 @@ OggVorbisStreamReader::OggVorbisStreamReader (std::unique_ptr<SequentialInput> s
     const auto result = ov_open_callbacks (this, &vorbis.file, nullptr, 0, callbacks);
 
     if (result == OV_ENOTVORBIS)
-        name.fail ("is an Ogg file without Vorbis audio (Opus, FLAC or Speex in Ogg are not supported); "
-                   "accepted: WAV, AIFF, FLAC and Ogg Vorbis");
+        name.fail (juce::String ("is an Ogg file without Vorbis audio (Opus, FLAC or Speex in Ogg are not supported); ")
+                   + acceptedFormats);
 
     if (result != 0)
         name.fail ("has damaged Ogg Vorbis headers, or none; the file is damaged or cut short");

@@ -11,6 +11,12 @@ public:
     using StreamAudioReader::StreamAudioReader;
 
 protected:
+    // The file's own header: "RIFF" or "FORM", its size, then the form type ("WAVE", "AIFF" ...).
+    static constexpr int fileHeaderBytes = 12;
+
+    // The widest integer sample, in a container of 4 bytes.
+    static constexpr int largestPcmBits = 32;
+
     struct SampleLayout
     {
         int containerBytes = 0;   // 1 to 4

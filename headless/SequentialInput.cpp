@@ -1,5 +1,4 @@
 #include "SequentialInput.h"
-#include "CommandLineValues.h"
 #include "Interruption.h"
 
 #include <cerrno>
@@ -9,15 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-    [[noreturn]] void failToOpen (const juce::String& name, const juce::String& problem)
-    {
-        CommandLineValues::fail (name + " " + problem, CommandLineValues::fileErrorExitCode);
-    }
-}
-
-std::unique_ptr<SequentialInput> SequentialInput::open (const juce::File& file, const juce::String& name)
+std::unique_ptr<SequentialInput> SequentialInput::open (const juce::File& file, const InputName& name)
 {
     const auto path = file.getFullPathName();
     struct stat status
@@ -25,16 +16,16 @@ std::unique_ptr<SequentialInput> SequentialInput::open (const juce::File& file, 
     };
 
     if (::stat (path.toRawUTF8(), &status) != 0)
-        failToOpen (name, errno == ENOENT ? juce::String ("does not exist") : "cannot be read: " + juce::String (std::strerror (errno)));
+        name.fail (errno == ENOENT ? juce::String ("does not exist") : "cannot be read: " + juce::String (std::strerror (errno)));
 
     if (S_ISDIR (status.st_mode))
-        failToOpen (name, "is a folder; give an audio file");
+        name.fail ("is a folder; give an audio file");
 
     // Not blocking, so that a FIFO opens before its writer does: the first read waits for that.
     const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
     if (descriptor < 0)
-        failToOpen (name, "cannot be read: " + juce::String (std::strerror (errno)));
+        name.fail ("cannot be read: " + juce::String (std::strerror (errno)));
 
     return std::unique_ptr<SequentialInput> (new SequentialInput (descriptor, true));
 }

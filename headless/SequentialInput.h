@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputName.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -12,7 +14,7 @@ class SequentialInput : public juce::InputStream
 public:
     // Opens a path; fails with a file error naming the input. A FIFO's writer is waited for by the
     // first read, and a request to stop (ScopedInterruptHandler) ends every wait for input.
-    static std::unique_ptr<SequentialInput> open (const juce::File& file, const juce::String& name);
+    static std::unique_ptr<SequentialInput> open (const juce::File& file, const InputName& name);
 
     // Standard input, which is left open.
     static std::unique_ptr<SequentialInput> openStandardInput();

@@ -1,4 +1,5 @@
 #include "StreamAudioReader.h"
+#include "Interruption.h"
 
 StreamAudioReader::StreamAudioReader (std::unique_ptr<SequentialInput> sourceToUse, const juce::String& formatNameToUse,
                                       const InputName& inputName)
@@ -16,7 +17,14 @@ int StreamAudioReader::readNext (juce::AudioBuffer<float>& buffer, int numSample
     if (source.getReadError().isNotEmpty())
         name.fail ("could not be read on after " + juce::String (source.getPosition()) + " bytes: " + source.getReadError());
 
-    return (int) (samplesDelivered - before);
+    const auto delivered = (int) (samplesDelivered - before);
+
+    // A signal ends the wait for more input, which then looks as if it had ended: it is the signal
+    // that counts, even when no block is left for the render to stop after.
+    if (delivered < numSamples && ScopedInterruptHandler::requested())
+        ScopedInterruptHandler::fail ("an existing output was left unchanged");
+
+    return delivered;
 }
 
 bool StreamAudioReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,

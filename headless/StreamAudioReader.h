@@ -21,7 +21,8 @@ public:
 
     // Fills the start of every channel of `buffer` with up to numSamples of the next samples and
     // returns how many it filled: fewer than asked only at the end. Fails with a file error when
-    // the input cannot be read on (an I/O error).
+    // the input cannot be read on (an I/O error), and with the signal's code when a signal that
+    // asks to stop ended the reading.
     int readNext (juce::AudioBuffer<float>& buffer, int numSamples);
 
     juce::int64 getSamplesDelivered() const noexcept { return samplesDelivered; }
@@ -40,6 +41,9 @@ public:
     juce::String describeMissingEnd() const;
 
     const InputName& getName() const noexcept { return name; }
+
+    // The formats there are decoders for, as a refusal of anything else lists them.
+    static constexpr const char* acceptedFormats = "accepted: WAV, AIFF, FLAC and Ogg Vorbis";
 
 protected:
     // Decodes up to numSamples more samples into the channels (int, or float where

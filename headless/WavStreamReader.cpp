@@ -9,11 +9,12 @@ namespace
     constexpr juce::uint32 unknownSizes[] { 0, 0xffffffff, 0x7ffff000 };
     constexpr juce::uint32 sizeInDs64 = 0xffffffff;
 
-    constexpr int fileHeaderBytes = 12;
+    // What the chunks before the samples are skipped to find.
+    constexpr const char* audioData = "its audio data (\"data\" chunk)";
+
     constexpr int smallestFormatChunk = 16;
     constexpr int largestFormatChunkRead = 40;   // the extensible format, with its sub-format
     constexpr int ds64Bytes = 28;
-    constexpr int largestPcmBits = 32;
 
     bool isUnknownSize (juce::uint32 size)
     {
@@ -27,14 +28,13 @@ WavStreamReader::WavStreamReader (std::unique_ptr<SequentialInput> sourceToUse, 
     char header[fileHeaderBytes];
     source.read (header, fileHeaderBytes);   // the opener has seen "RIFF" or "RF64", then "WAVE"
     const auto isRF64 = std::memcmp (header, "RF64", 4) == 0;
-    const juce::String lookingFor ("its audio data (\"data\" chunk)");
 
     for (;;)
     {
         const auto chunk = readChunkHeader (false);
 
         if (! chunk.has_value())
-            name.fail ("ends after " + juce::String (source.getPosition()) + " bytes, before " + lookingFor
+            name.fail ("ends after " + juce::String (source.getPosition()) + " bytes, before " + juce::String (audioData)
                        + "; it is cut short or damaged");
 
         if (chunk->is ("data"))
@@ -58,7 +58,7 @@ WavStreamReader::WavStreamReader (std::unique_ptr<SequentialInput> sourceToUse, 
         else if (isRF64 && chunk->is ("ds64"))
             readDataSizes (*chunk);
         else
-            skipRestOf (*chunk, 0, lookingFor);
+            skipRestOf (*chunk, 0, audioData);
     }
 }
 
@@ -84,7 +84,7 @@ void WavStreamReader::readFormat (const Chunk& chunk)
 
     checkEncoding (WavEncoding::findFormatTag (body, (size_t) got), bits, blockAlign);
     formatRead = true;
-    skipRestOf (chunk, got, "its audio data (\"data\" chunk)");
+    skipRestOf (chunk, got, audioData);
 }
 
 void WavStreamReader::checkEncoding (int tag, int bits, int blockAlign)
@@ -127,5 +127,5 @@ void WavStreamReader::readDataSizes (const Chunk& chunk)
     if (got >= 16)
         rf64DataSize = (juce::uint64) juce::ByteOrder::littleEndianInt64 (sizes + 8);
 
-    skipRestOf (chunk, got, "its audio data (\"data\" chunk)");
+    skipRestOf (chunk, got, audioData);
 }

@@ -46,17 +46,6 @@ namespace
         return true;
     }
 
-    juce::StringArray filesBelow (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
-            names.add (file.getRelativePathFrom (folder));
-
-        names.sort (false);
-        return names;
-    }
-
     const char* const renderSetting = "--oversampling 4 --saturation 6 --intensity 70";
 }
 

@@ -252,17 +252,6 @@ namespace
     {
         return message.fromFirstOccurrenceOf (" after ", false, false).upToFirstOccurrenceOf (" sample", false, false).getIntValue();
     }
-
-    juce::String filesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names.joinIntoString (" ");
-    }
 }
 
 TEST (RenderInput, EveryInputEndsInARenderAWarningOrARefusalWhateverPathItComesBy)
@@ -377,7 +366,7 @@ TEST (RenderInput, EveryInputEndsInARenderAWarningOrARefusalWhateverPathItComesB
             EXPECT_FALSE (messages.contains ("inf dB")) << messages;
 
             const auto rendered = c.outcome != Outcome::refused;
-            EXPECT_EQ (filesIn (folder), rendered ? "input.bin out.wav" : "input.bin") << "a file was left behind, or none written";
+            EXPECT_EQ (filesBelow (folder).joinIntoString (" "), rendered ? "input.bin out.wav" : "input.bin") << "a file was left behind, or none written";
 
             if (! rendered || ! output.existsAsFile())
                 continue;

@@ -197,3 +197,38 @@ TEST (RenderPipe, RefusesWhatAPipeCannotCarry)
     EXPECT_EQ (closed.exitCode, 1) << closed.standardError;
     EXPECT_TRUE (closed.standardError.contains ("the reading end of the pipe closed?")) << closed.standardError;
 }
+
+// A signal that asks to stop ends a render that waits for more of its input wherever the input
+// stands: before its first sample, or after a whole number of blocks with no latency to make up,
+// where no block is left to process once the wait ends. Either way the render exits with the
+// signal's code and leaves no file behind, instead of taking the wait's end for the input's.
+TEST (RenderPipe, ASignalWhileTheInputPausesStopsTheRenderWhereverTheInputStands)
+{
+    const auto folder = makeTestFolder();
+    const auto input = folder.getChildFile ("in.wav");
+    writeAudio (input, makeSines (1, 48000, sampleRate, 0.5f), sampleRate, 16);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto samplesStart = std::search (begin, begin + bytes.getSize(), dataChunk, dataChunk + 4) - begin + 8;
+    constexpr int blockSize = 1000, bytesPerFrame = 2;
+
+    for (const auto framesSent : { 0, 4 * blockSize })
+    {
+        SCOPED_TRACE (framesSent);
+        // The render has begun once its temporary file is there; the pause after that lets it
+        // process every block that came before the signal finds it waiting.
+        const auto result = ShellScript::run (
+            "set -m; rm -f fifo; mkfifo fifo; { head -c " + juce::String (samplesStart + bytesPerFrame * framesSent)
+                + " in.wav; sleep 30; } > fifo & writer=$!; \"$R\" fifo out.wav --oversampling off --block "
+                + juce::String (blockSize) + " --quiet 2> err.txt & pid=$!;"
+                                             " for i in $(seq 1000); do ls -A | grep -q _temp && break; sleep 0.01; done; sleep 0.3;"
+                                             " kill -INT $pid; wait $pid; echo $?; kill -- -$writer 2>/dev/null; rm fifo",
+            folder);
+        const auto messages = folder.getChildFile ("err.txt").loadFileAsString();
+        EXPECT_EQ (result.outputText().trim(), "130") << messages;
+        EXPECT_TRUE (messages.contains ("error: interrupted by SIGINT")) << messages;
+        EXPECT_EQ (filesBelow (folder).joinIntoString (" "), "err.txt in.wav") << "a file was left behind";
+    }
+}

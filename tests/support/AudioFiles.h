@@ -20,6 +20,18 @@ namespace AudioFiles
         return folder;
     }
 
+    // Every file below the folder (hidden ones too), by its path from there, sorted.
+    inline juce::StringArray filesBelow (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            names.add (file.getRelativePathFrom (folder));
+
+        names.sort (false);
+        return names;
+    }
+
     inline juce::AudioFormatManager& formats()
     {
         static juce::AudioFormatManager manager;
