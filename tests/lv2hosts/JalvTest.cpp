@@ -24,6 +24,7 @@ namespace
     using ToneHarmonics::waitUntil;
 
     constexpr int settlingMilliseconds = 700;
+    constexpr int jalvStartAttempts = 3;
     constexpr double harmonicsToleranceDb = 0.1;
 
     const std::string jalvClient = "velorina";
@@ -137,7 +138,25 @@ protected:
     }
 
     // jalv with the arguments, its console reading what the test writes into a pipe.
+    // JACK's servers share one registry of shared memory, and a client that opens while another
+    // test's server starts beside ours may fail to attach to it; jalv then gives up at once, so it
+    // is started again.
     bool startJalv (const juce::StringArray& arguments)
+    {
+        for (int attempt = 1;; ++attempt)
+        {
+            if (startJalvOnce (arguments))
+                return true;
+
+            if (attempt == jalvStartAttempts || ! host->logText().contains ("Failed to connect to audio system"))
+                return false;
+
+            console.close();
+            host.reset();
+        }
+    }
+
+    bool startJalvOnce (const juce::StringArray& arguments)
     {
         const auto pipe = scratch->getChildFile ("console");
         pipe.deleteFile();
