@@ -616,7 +616,7 @@ TEST (RenderCommand, ShortOptionsDashWordsAndTheEndOfFlags)
 
     const Case cases[] {
         { arguments ({ "-h" }), 0, "Usage:" },
-        { arguments ({ "-V" }), 0, JucePlugin_Name " " JucePlugin_VersionString },
+        { arguments ({ "-V" }), 0, JucePlugin_Name " " JucePlugin_VersionString " (package " VELORINA_PACKAGE_VERSION ")" },
         { arguments ({ "-q", in, out }), 2, "unknown option -q" },
         { arguments ({ in, out, "-V" }), 2, "unknown option -V" },
         { arguments ({ "--", in, out, "--quiet" }), 2, "expected two files, IN and OUT, but got 3" },
