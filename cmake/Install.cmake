@@ -48,6 +48,9 @@ add_custom_command(OUTPUT "${velorina_man_page}"
     COMMENT "Writing the man page of velorina-render from its --help"
     VERBATIM)
 add_custom_target(velorina-man-page ALL DEPENDS "${velorina_man_page}")
+# The Standalone's man page, written by hand, with the versions --version prints.
+set(velorina_standalone_man_page "${PROJECT_BINARY_DIR}/man/velorina.1")
+configure_file("${PROJECT_SOURCE_DIR}/resources/velorina.1.in" "${velorina_standalone_man_page}" @ONLY)
 
 # Everything the rules below install, built without the tests: scripts/build builds this.
 add_custom_target(velorina-products)
@@ -75,5 +78,6 @@ foreach(size IN LISTS velorina_icon_sizes)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME velorina.png)
 endforeach()
 
-install(FILES "${velorina_man_page}" "${PROJECT_SOURCE_DIR}/resources/velorina.1" DESTINATION "${velorina_man_folder}")
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${VELORINA_INSTALL_DOCDIR}")
+install(FILES "${velorina_man_page}" "${velorina_standalone_man_page}" DESTINATION "${velorina_man_folder}")
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+        DESTINATION "${VELORINA_INSTALL_DOCDIR}")

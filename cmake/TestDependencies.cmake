@@ -111,11 +111,15 @@ velorina_test_package(tests sordi PROGRAM sord_validate)
 velorina_test_package(tests lilv-utils PROGRAM lv2info)
 # The Standalone's JACK test.
 velorina_test_package(tests jackd2 PROGRAM jackd)
-# The install and package tests.
+# The install and package tests, and the man pages' check.
 velorina_test_package(tests desktop-file-utils PROGRAM desktop-file-validate)
 velorina_test_package(tests groff-base PROGRAM groff)
+velorina_test_package(tests man-db PROGRAM lexgrog)
 velorina_test_package(tests dpkg-dev PROGRAM dpkg-shlibdeps)
 velorina_test_package(tests lintian PROGRAM lintian)
+# The README's examples and measured figures: the analysis of the renders, and the instruction counts.
+velorina_test_package(tests python3-numpy PYTHON_MODULE numpy)
+velorina_test_package(tests valgrind PROGRAM valgrind)
 # The layout check's test, in a scratch repository of its own.
 velorina_test_package(tests clang-format PROGRAM clang-format)
 velorina_test_package(tests git PROGRAM git)

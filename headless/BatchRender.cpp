@@ -254,7 +254,8 @@ namespace BatchRender
     juce::String describeFlags()
     {
         // clang-format off
-        return "  Many files at once: velorina-render IN... --out-dir DIR [flags]\n"
+        return "\nvelorina-render IN... --out-dir DIR [flags]\n"
+               "  Many files at once, with the flags above and these:\n"
              + CommandLineValues::helpLine ("IN...", "audio files, and folders whose audio files are rendered")
              + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing); each keeps")
              + CommandLineValues::helpLine ("", "its input's name and format (Ogg Vorbis becomes WAV)")

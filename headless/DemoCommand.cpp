@@ -14,6 +14,55 @@ namespace
         { ParameterIDs::oversampling, 2.0f },
     };
 
+    // The demo is where a user starts, often into a folder not made yet (out/demo.flac): the output's
+    // missing folders are made, and taken away again, if still empty, when the render fails.
+    class OutputFolders
+    {
+    public:
+        explicit OutputFolders (const juce::String& outputArgument)
+        {
+            if (outputArgument == "-")
+                return;
+
+            const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument).getParentDirectory();
+
+            auto existing = folder;
+
+            for (; ! existing.exists() && existing != existing.getParentDirectory(); existing = existing.getParentDirectory())
+                made.add (existing);
+
+            if (made.isEmpty())
+                return;
+
+            if (existing.existsAsFile())
+                fail (folder, "\"" + existing.getFullPathName() + "\" is a file, not a folder");
+
+            if (const auto result = folder.createDirectory(); result.failed())
+                fail (folder, result.getErrorMessage());
+        }
+
+        ~OutputFolders()
+        {
+            if (! kept)
+                for (const auto& folder : made)   // deepest first; a folder that holds anything stays
+                    folder.deleteFile();
+        }
+
+        void keep() { kept = true; }
+
+    private:
+        [[noreturn]] static void fail (const juce::File& folder, const juce::String& problem)
+        {
+            CommandLineValues::fail ("cannot make the folder \"" + folder.getFullPathName() + "\" for the output: " + problem,
+                                     CommandLineValues::fileErrorExitCode);
+        }
+
+        juce::Array<juce::File> made;
+        bool kept = false;
+
+        JUCE_DECLARE_NON_COPYABLE (OutputFolders)
+    };
+
     class BufferSamples : public SampleSource
     {
     public:
@@ -54,13 +103,16 @@ CommandWithHelp makeDemoCommand()
         demo.name = "the demo signal";
         demo.samples = std::make_unique<BufferSamples> (std::move (signal));
 
+        OutputFolders folders (files[0]);
         job.runSingle (std::move (demo), files[0], nullptr);
+        folders.keep();
     };
 
     const auto help = [] {
         return "  The demo signal is " + juce::String (DemoSignal::sampleRate / 1000.0, 0)
             + " kHz stereo: a dark low chord swelling from quiet to loud, then bright\n"
-              "  accented plucked notes. The flags are those of the render, with the demo's own defaults:\n"
+              "  accented plucked notes. The folders of OUT that are missing are made. The flags are those\n"
+              "  of the render, with the demo's own defaults:\n"
             + RenderJob::describeFlags (demoSetting);
     };
 

@@ -53,7 +53,8 @@ int runVelorinaRender (int argc, const char* const argv[])
         application.addCommand (commands[i].command);
 
     application.addCommand (makeHelpCommand (application, commands));
-    application.addVersionCommand ("--version|-V", JucePlugin_Name " " JucePlugin_VersionString);
+    // The plug-in's version, which hosts and the editor show, and the package's, which tells builds apart.
+    application.addVersionCommand ("--version|-V", JucePlugin_Name " " JucePlugin_VersionString " (package " VELORINA_PACKAGE_VERSION ")");
 
     try
     {

@@ -4,6 +4,8 @@
 #include "Interruption.h"
 #include "RenderJob.h"
 
+#include <algorithm>
+
 namespace
 {
     juce::String describeRenderFlags()
@@ -12,12 +14,18 @@ namespace
             + CommandLineValues::helpLine ("", "or stereo, 1000 to 768000 Hz; also a FIFO or a process substitution,")
             + CommandLineValues::helpLine ("", "and - for standard input: each is read once, in order, the same way")
             + RenderJob::describeFlags()
-            + "  In a pipeline: sox in.flac -t wav - | velorina-render - - --saturation 5 | sox -t wav - out.flac\n"
-              "  OUT is time-aligned with IN and as long as the audio IN holds: the processor's latency\n"
+            + "  OUT is time-aligned with IN and as long as the audio IN holds: the processor's latency\n"
               "  is compensated. Values are rounded to the control's step. OUT is written through a\n"
-              "  temporary file beside it, so a failed render leaves an existing OUT unchanged. Give --\n"
-              "  before a file name that starts with a dash.\n"
+              "  temporary file beside it, so a failed render leaves an existing OUT unchanged. Flags\n"
+              "  and files may come in any order, but after -- every word is a file name: give the\n"
+              "  flags first, then --, then a file name that starts with a dash.\n"
             + BatchRender::describeFlags();
+    }
+
+    bool endsTheFlags (const juce::ArgumentList& arguments)
+    {
+        return std::any_of (arguments.arguments.begin(), arguments.arguments.end(),
+                            [] (const juce::ArgumentList::Argument& argument) { return argument.text == "--"; });
     }
 
     void render (const juce::ArgumentList& arguments)
@@ -36,7 +44,8 @@ namespace
 
         if (files.size() != 2)
             CommandLineValues::failUsage ("expected two files, IN and OUT, but got " + juce::String (files.size())
-                                          + " (for many files give --out-dir DIR)");
+                                          + (endsTheFlags (arguments) ? "; after --, every word is a file name: give the flags before it"
+                                                                      : " (for many files give --out-dir DIR)"));
 
         if (files[0] == "-")
         {

@@ -459,6 +459,39 @@ TEST (RenderCommand, DemoWritesAFewSecondsOfStereoAndCanRunAgain)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+TEST (RenderCommand, DemoMakesTheMissingFoldersOfItsOutputAndLeavesNoneWhenItFails)
+{
+    const auto folder = makeTestFolder();
+    folder.getChildFile ("a-file").create();
+
+    struct Case
+    {
+        const char* output;
+        const char* flag;
+        int exitCode;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { "out/demo.flac", "--quiet", 0, "" },
+        { "new/deeper/demo.wav", "--bits=8", 2, "--bits \"8\" is not accepted" },
+        { "a-file/below/demo.wav", "--quiet", 1, "a-file\" is a file, not a folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        const auto output = folder.getChildFile (c.output);
+        const auto result = runRenderer (arguments ({ "--demo", output.getFullPathName(), c.flag }));
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
+        EXPECT_EQ (output.existsAsFile(), c.exitCode == 0);
+    }
+
+    EXPECT_TRUE (folder.getChildFile ("a-file").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("new").exists());
+}
+
 TEST (RenderCommand, HelpListsEveryFlagWithItsRangeAndDefault)
 {
     const auto result = runRenderer (arguments ({ "--help" }));
@@ -616,10 +649,10 @@ TEST (RenderCommand, ShortOptionsDashWordsAndTheEndOfFlags)
 
     const Case cases[] {
         { arguments ({ "-h" }), 0, "Usage:" },
-        { arguments ({ "-V" }), 0, JucePlugin_Name " " JucePlugin_VersionString },
+        { arguments ({ "-V" }), 0, JucePlugin_Name " " JucePlugin_VersionString " (package " VELORINA_PACKAGE_VERSION ")" },
         { arguments ({ "-q", in, out }), 2, "unknown option -q" },
         { arguments ({ in, out, "-V" }), 2, "unknown option -V" },
-        { arguments ({ "--", in, out, "--quiet" }), 2, "expected two files, IN and OUT, but got 3" },
+        { arguments ({ "--", in, out, "--quiet" }), 2, "but got 3; after --, every word is a file name: give the flags before it" },
     };
 
     for (const auto& c : cases)
