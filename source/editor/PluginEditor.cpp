@@ -8,8 +8,6 @@
 
 namespace
 {
-    using Placement = VelorinaAudioProcessorEditor::Placement;
-
     // The clip LED's scale in dB, in the single-precision steps of 0.1 that the knobs have too.
     constexpr double clipLedMinimumDb = -6.0, clipLedMaximumDb = 6.0;
     constexpr double clipLedStepDb = 0.1f;
@@ -164,12 +162,12 @@ std::array<VelorinaAudioProcessorEditor::Knob, VelorinaAudioProcessorEditor::num
 {
     // clang-format off
     return { {
-        { colorKnob,      ParameterIDs::color,      colorKnobEntry,      PanelLayout::colorKnob,      false,
+        { colorKnob,      ParameterIDs::color,      PanelLayout::colorKnob,      false,
           "Sets the internal filter surrounding the Saturation algorythm to shape the saturated signal" },
-        { inputKnob,      ParameterIDs::input,      inputKnobEntry,      PanelLayout::inputKnob,      true, "Adjusts the input gain before saturation" },
-        { saturationKnob, ParameterIDs::saturation, saturationKnobEntry, PanelLayout::saturationKnob, true, "Sets the amount of saturation" },
-        { intensityKnob,  ParameterIDs::intensity,  intensityKnobEntry,  PanelLayout::intensityKnob,  true, "Sets dry/wet amount." },
-        { outputKnob,     ParameterIDs::output,     outputKnobEntry,     PanelLayout::outputKnob,     true, "Sets the out signals gain" },
+        { inputKnob,      ParameterIDs::input,      PanelLayout::inputKnob,      true, "Adjusts the input gain before saturation" },
+        { saturationKnob, ParameterIDs::saturation, PanelLayout::saturationKnob, true, "Sets the amount of saturation" },
+        { intensityKnob,  ParameterIDs::intensity,  PanelLayout::intensityKnob,  true, "Sets dry/wet amount." },
+        { outputKnob,     ParameterIDs::output,     PanelLayout::outputKnob,     true, "Sets the out signals gain" },
     } };
     // clang-format on
 }
@@ -271,21 +269,9 @@ ScaledPanel VelorinaAudioProcessorEditor::scaledPanel() const noexcept
     return { getWidth(), getHeight() };
 }
 
-juce::Rectangle<float> VelorinaAudioProcessorEditor::place (PlacementEntry entry, Placement placement)
+void VelorinaAudioProcessorEditor::placeChild (juce::Component& child, PanelLayout::Placement placement)
 {
-    placements[(size_t) entry] = placement;
-
-    const auto area = scaledPanel().place (placement);
-    scaledWidth = area.getWidth();
-    scaledHeight = area.getHeight();
-    scaledX = area.getX();
-    scaledY = area.getY();
-    return area;
-}
-
-void VelorinaAudioProcessorEditor::placeChild (juce::Component& child, PlacementEntry entry, Placement placement)
-{
-    const auto bounds = place (entry, placement);
+    const auto bounds = scaledPanel().place (placement);
     child.setBounds ((int) bounds.getX(), (int) bounds.getY(), (int) bounds.getWidth(), (int) bounds.getHeight());
 }
 
@@ -295,31 +281,29 @@ void VelorinaAudioProcessorEditor::resized()
 
     struct Row
     {
-        PlacementEntry entry;
-        Placement placement;
+        PanelLayout::Placement placement;
         juce::Component& component;
     };
 
     for (const auto& knob : knobs())
-        placeChild (knob.slider, knob.entry, knob.placement);
+        placeChild (knob.slider, knob.placement);
 
-    // The selector comes last: its unrounded bounds are the ones left in scaledX and the others.
     const Row rows[] {
-        { oversamplingButtonEntry, PanelLayout::oversamplingButton, oversamplingButton },
-        { autoGainButtonEntry, PanelLayout::autoGainButton, autoGainButton },
-        { infoButtonEntry, PanelLayout::infoButton, infoButton },
-        { logoButtonEntry, PanelLayout::logoButton, logoButton },
-        { clipLedEntry, PanelLayout::clipLed, clipLed },
-        { tavrelButtonEntry, PanelLayout::starButtons[0], tavrelButton },
-        { oskineButtonEntry, PanelLayout::starButtons[1], oskineButton },
-        { mirelButtonEntry, PanelLayout::starButtons[2], mirelButton },
-        { pellatraButtonEntry, PanelLayout::starButtons[3], pellatraButton },
-        { dervanButtonEntry, PanelLayout::starButtons[4], dervanButton },
-        { oversamplingBoxEntry, PanelLayout::oversamplingBox, oversamplingBox },
+        { PanelLayout::oversamplingButton, oversamplingButton },
+        { PanelLayout::autoGainButton, autoGainButton },
+        { PanelLayout::infoButton, infoButton },
+        { PanelLayout::logoButton, logoButton },
+        { PanelLayout::clipLed, clipLed },
+        { PanelLayout::starButtons[0], tavrelButton },
+        { PanelLayout::starButtons[1], oskineButton },
+        { PanelLayout::starButtons[2], mirelButton },
+        { PanelLayout::starButtons[3], pellatraButton },
+        { PanelLayout::starButtons[4], dervanButton },
+        { PanelLayout::oversamplingBox, oversamplingBox },
     };
 
     for (const auto& row : rows)
-        placeChild (row.component, row.entry, row.placement);
+        placeChild (row.component, row.placement);
 
     // When the editor changes its own size (its resize corner), JUCE's repaint is cut to the window's
     // former size, and the part newly uncovered would stay blank until something else repaints it.
@@ -467,23 +451,23 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
 
-    paintText (g, versionTextEntry, PanelLayout::versionText, JucePlugin_VersionString, juce::Colours::black,
+    paintText (g, PanelLayout::versionText, JucePlugin_VersionString, juce::Colours::black,
                0.04, juce::Font::plain, juce::Justification::centred);
 
     if (allStarsOn())
     {
-        paintText (g, quoteTextEntry, PanelLayout::quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
-        paintText (g, attributionTextEntry, PanelLayout::attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, PanelLayout::quoteText, quote, darkGrey, 0.08, juce::Font::bold, juce::Justification::centredLeft);
+        paintText (g, PanelLayout::attributionText, attribution, darkGrey, 0.04, juce::Font::bold, juce::Justification::centredLeft);
     }
 }
 
-PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers()
+PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers() const
 {
     const auto panel = scaledPanel();
 
     PanelScene::Tubes tubes;
-    tubes[0] = { place (leftTubeEntry, PanelLayout::leftTube), panel.placeWindows (PanelLayout::leftTubeWindows), tubeFrameIndex (tubeLevelLeft) };
-    tubes[1] = { place (rightTubeEntry, PanelLayout::rightTube), panel.placeWindows (PanelLayout::rightTubeWindows), tubeFrameIndex (tubeLevelRight) };
+    tubes[0] = { panel.place (PanelLayout::leftTube), panel.placeWindows (PanelLayout::leftTubeWindows), tubeFrameIndex (tubeLevelLeft) };
+    tubes[1] = { panel.place (PanelLayout::rightTube), panel.placeWindows (PanelLayout::rightTubeWindows), tubeFrameIndex (tubeLevelRight) };
     return tubes;
 }
 
@@ -509,11 +493,11 @@ void VelorinaAudioProcessorEditor::showOversamplingFace()
     oversamplingButton.setToggleState (true, juce::sendNotification);
 }
 
-void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
+void VelorinaAudioProcessorEditor::paintText (juce::Graphics& g, PanelLayout::Placement placement, const juce::String& text,
                                               juce::Colour colour, double heightPerWidth, int style,
                                               juce::Justification justification)
 {
-    const auto area = place (entry, placement).getSmallestIntegerContainer();
+    const auto area = scaledPanel().place (placement).getSmallestIntegerContainer();
     g.setColour (colour);
     g.setFont (juce::Font ((float) (getWidth() * heightPerWidth), style));
     g.drawFittedText (text, area, justification, 1, 0.0f);

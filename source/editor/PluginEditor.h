@@ -33,36 +33,6 @@ public:
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
 
-    // Centre and size of an element in the design space (panel pixels).
-    using Placement = PanelLayout::Placement;
-
-    // The entries of placements, by what they hold; 1 to 3 hold nothing.
-    enum PlacementEntry
-    {
-        logoButtonEntry = 0,
-        versionTextEntry = 4,
-        clipLedEntry = 5,
-        leftTubeEntry = 6,
-        rightTubeEntry = 7,
-        inputKnobEntry = 8,
-        colorKnobEntry = 9,
-        saturationKnobEntry = 10,
-        intensityKnobEntry = 11,
-        outputKnobEntry = 12,
-        oversamplingButtonEntry = 13,
-        autoGainButtonEntry = 14,
-        tavrelButtonEntry = 15,
-        oskineButtonEntry = 16,
-        mirelButtonEntry = 17,
-        pellatraButtonEntry = 18,
-        dervanButtonEntry = 19,
-        infoButtonEntry = 20,
-        quoteTextEntry = 21,
-        attributionTextEntry = 22,
-        oversamplingBoxEntry = 23
-    };
-
-    static constexpr int numPlacements = 24;
     static constexpr int numKnobs = 5;
     static constexpr int numTubeFrames = PanelScene::numTubeFrames;
 
@@ -89,8 +59,6 @@ private:
     juce::Image x4Image, x8Image, x16Image;
     PanelScene panelScene { panelImage, tubeFrames };
 
-    std::array<Placement, numPlacements> placements {};
-
     juce::ImageButton logoButton;
     juce::ImageButton infoButton;
     juce::ImageButton oversamplingButton;
@@ -98,7 +66,6 @@ private:
 
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
-    float scaledWidth = 0.0f, scaledHeight = 0.0f, scaledX = 0.0f, scaledY = 0.0f;
     float tubeLevelLeft = 0.0f, tubeLevelRight = 0.0f;
     float infoAlpha = 1.0f, infoAlphaStep = 1.0f;
 
@@ -116,8 +83,7 @@ private:
     {
         juce::Slider& slider;
         const char* parameterID;
-        PlacementEntry entry;
-        Placement placement;
+        PanelLayout::Placement placement;
 
         // Whether a turn writes the control into the processor at once, ahead of the parameter's
         // listener; the colour reaches the processor through its parameter alone.
@@ -136,24 +102,22 @@ private:
     void attachControlsToParameters();
     void followParameters();
 
-    // What paint shows of the tubes at the current size and levels: each tube's rectangle (written to
-    // its placement entry), the windows it is seen through and its frame.
-    PanelScene::Tubes tubeLayers();
+    // What paint shows of the tubes at the current size and levels: each tube's rectangle, the
+    // windows it is seen through and its frame.
+    PanelScene::Tubes tubeLayers() const;
 
     // The panel at the window's current size.
     ScaledPanel scaledPanel() const noexcept;
 
-    // Stores the placement into its entry, converts it to window pixels by the scaling rule and
-    // leaves the result in scaledX, scaledY, scaledWidth and scaledHeight.
-    juce::Rectangle<float> place (PlacementEntry entry, Placement placement);
-    void placeChild (juce::Component& child, PlacementEntry entry, Placement placement);
+    // Gives the child the placement's rectangle in the window, its position and size truncated toward zero.
+    void placeChild (juce::Component& child, PanelLayout::Placement placement);
 
     void showOversamplingChoice();
     void showOversamplingFace();
     void repaintWhatTheTickChanged();
     juce::RectangleList<int> tubeRepaintArea (const juce::RectangleList<int>& windows) const;
     juce::Rectangle<int> quoteArea() const;
-    void paintText (juce::Graphics& g, PlacementEntry entry, Placement placement, const juce::String& text,
+    void paintText (juce::Graphics& g, PanelLayout::Placement placement, const juce::String& text,
                     juce::Colour colour, double heightPerWidth, int style, juce::Justification justification);
     bool allStarsOn();
 

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "RecordingGraphicsContext.h"
+#include "editor/PanelLayout.h"
 #include "editor/PluginEditor.h"
+#include "editor/ScaledPanel.h"
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
 
@@ -94,8 +96,7 @@ TEST_F (EditorPaintTest, DrawsTheBackgroundThenTheVersionAtTheDesignSize)
     EXPECT_EQ (drawn.images[0].image.getBounds(), juce::Rectangle<int> (0, 0, 900, 1573));
 
     EXPECT_EQ (drawn.glyphs, expectedText ("1.0.4", { 780, 1490, 100, 100 }, juce::Font (36.0f), juce::Colours::black, juce::Justification::centred));
-    EXPECT_EQ (internals.placements[4].centreX, 830.0f);
-    EXPECT_EQ (internals.placements[4].centreY, 1540.0f);
+    EXPECT_EQ (ScaledPanel {}.place (PanelLayout::versionText).getCentre(), juce::Point<float> (830.0f, 1540.0f));
 }
 
 TEST_F (EditorPaintTest, TubesTakeTheirFrameFromTheLevelAndScaleWithTheWindow)
@@ -142,9 +143,9 @@ TEST_F (EditorPaintTest, ALevelThatIsNotANumberShowsNoTubeButStillPlacesIt)
 
     EXPECT_EQ (tubes[0].frame, -1);
     EXPECT_EQ (tubes[1].frame, 3);
-    EXPECT_EQ (internals.placements[6].centreX, 280.0f);
-    EXPECT_EQ (internals.placements[6].height, 476.0f);
-    EXPECT_EQ (internals.placements[7].centreX, 705.0f);
+    EXPECT_EQ (tubes[0].area.getCentreX(), 280.0f);
+    EXPECT_EQ (tubes[0].area.getHeight(), 476.0f);
+    EXPECT_EQ (tubes[1].area.getCentreX(), 705.0f);
 }
 
 TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
@@ -166,7 +167,11 @@ TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
         EXPECT_EQ (paintEditor().glyphs, version);
     }
 
-    EXPECT_EQ (internals.placements[21].width, 0.0f);   // only the quote writes its entries
+    // Nothing lands where the quote would stand.
+    const auto quoteArea = ScaledPanel {}.place (PanelLayout::quoteText);
+
+    for (const auto& glyph : paintEditor().glyphs)
+        EXPECT_FALSE (quoteArea.contains (glyph.position)) << glyph.position.toString();
 
     setStars ({ true, true, true, true, true });
     auto expected = version;
@@ -180,8 +185,8 @@ TEST_F (EditorPaintTest, TheQuoteAppearsOnlyWithAllFiveStarsOn)
         expected.push_back (glyph);
 
     EXPECT_EQ (paintEditor().glyphs, expected);
-    EXPECT_EQ (internals.placements[21].centreY, 1250.0f);
-    EXPECT_EQ (internals.placements[22].centreY, 1300.0f);
+    EXPECT_EQ (quoteArea.getCentreY(), 1250.0f);
+    EXPECT_EQ (ScaledPanel {}.place (PanelLayout::attributionText).getCentreY(), 1300.0f);
 
     setStars ({ true, true, true, false, true });
     EXPECT_EQ (paintEditor().glyphs, version);

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/PluginEditor.h"
+#include "editor/ScaledPanel.h"
 #include "support/EditorInternals.h"
 
 #include <gtest/gtest.h>
@@ -109,23 +110,23 @@ TEST_F (LayoutTest, ResizingDownAndBackGivesTheBoundsOfAWindowOpenedAtEachSize)
     }
 }
 
-TEST_F (LayoutTest, PlacementsHoldTheDesignValuesAndTheLastScaledElement)
+TEST_F (LayoutTest, BoundsAreTheDesignPlacementsScaledAndTruncated)
 {
     editor.setSize (600, 1048);
+    const ScaledPanel panel { 600, 1048 };
 
-    const auto& input = internals.placements[8];
-    EXPECT_EQ (input.centreX, 577.0f);
-    EXPECT_EQ (input.centreY, 150.0f);
-    EXPECT_EQ (input.width, 135.0f);
-    EXPECT_EQ (input.height, 135.0f);
+    auto truncated = [] (juce::Rectangle<float> area) {
+        return juce::Rectangle<int> ((int) area.getX(), (int) area.getY(), (int) area.getWidth(), (int) area.getHeight());
+    };
 
-    const auto& tavrel = internals.placements[15];
-    EXPECT_EQ (tavrel.centreX, 15.0f);
-    EXPECT_EQ (tavrel.centreY, 1071.0f);
+    EXPECT_EQ (internals.inputKnob.getBounds(), truncated (panel.place ({ 577.0f, 150.0f, 135.0f, 135.0f })));
+    EXPECT_EQ (internals.tavrelButton.getBounds(), truncated (panel.place ({ 15.0f, 1071.0f, 57.0f, 57.0f })));
 
-    // The selector is placed last; its unrounded bounds stay behind.
-    EXPECT_FLOAT_EQ (internals.scaledWidth, 600.0f / 900.0f * 250.0f);
-    EXPECT_FLOAT_EQ (internals.scaledHeight, 1048.0f / 1573.0f * 100.0f);
-    EXPECT_FLOAT_EQ (internals.scaledX, 600.0f * 140.0f / 900.0f - internals.scaledWidth * 0.5f);
-    EXPECT_FLOAT_EQ (internals.scaledY, 1048.0f * 150.0f / 1573.0f - internals.scaledHeight * 0.5f);
+    // The selector's unrounded bounds, by the scaling rule's order of operations.
+    const auto selector = panel.place ({ 140.0f, 150.0f, 250.0f, 100.0f });
+    EXPECT_FLOAT_EQ (selector.getWidth(), 600.0f / 900.0f * 250.0f);
+    EXPECT_FLOAT_EQ (selector.getHeight(), 1048.0f / 1573.0f * 100.0f);
+    EXPECT_FLOAT_EQ (selector.getX(), 600.0f * 140.0f / 900.0f - selector.getWidth() * 0.5f);
+    EXPECT_FLOAT_EQ (selector.getY(), 1048.0f * 150.0f / 1573.0f - selector.getHeight() * 0.5f);
+    EXPECT_EQ (internals.oversamplingBox.getBounds(), truncated (selector));
 }

@@ -40,11 +40,6 @@ struct EditorInternals
           x8Image (e.x8Image),
           x16Image (e.x16Image),
           tubeFrames (e.tubeFrames),
-          placements (e.placements),
-          scaledWidth (e.scaledWidth),
-          scaledHeight (e.scaledHeight),
-          scaledX (e.scaledX),
-          scaledY (e.scaledY),
           tubeLevelLeft (e.tubeLevelLeft),
           tubeLevelRight (e.tubeLevelRight),
           infoAlpha (e.infoAlpha),
@@ -68,11 +63,6 @@ struct EditorInternals
     const juce::Image &panelImage, &logoImage, &onImage, &offImage, &hexagonImage, &infoImage;
     const juce::Image &x4Image, &x8Image, &x16Image;
     const std::array<juce::Image, Editor::numTubeFrames>& tubeFrames;
-
-    // What the layout and painting leave behind: the design-space entries and the last placement in
-    // window pixels.
-    const std::array<Editor::Placement, Editor::numPlacements>& placements;
-    const float &scaledWidth, &scaledHeight, &scaledX, &scaledY;
 
     // What the timer computes and painting shows; tests set the levels to paint given tubes.
     float &tubeLevelLeft, &tubeLevelRight;
