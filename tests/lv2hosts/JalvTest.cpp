@@ -24,7 +24,8 @@ namespace
     using ToneHarmonics::waitUntil;
 
     constexpr int settlingMilliseconds = 700;
-    constexpr int jalvStartAttempts = 3;
+    constexpr int jalvStartAttempts = 5;
+    constexpr int jalvRestartPauseMilliseconds = 500;
     constexpr double harmonicsToleranceDb = 0.1;
 
     const std::string jalvClient = "velorina";
@@ -140,7 +141,7 @@ protected:
     // jalv with the arguments, its console reading what the test writes into a pipe.
     // JACK's servers share one registry of shared memory, and a client that opens while another
     // test's server starts beside ours may fail to attach to it; jalv then gives up at once, so it
-    // is started again.
+    // is started again, a little later.
     bool startJalv (const juce::StringArray& arguments)
     {
         for (int attempt = 1;; ++attempt)
@@ -153,6 +154,7 @@ protected:
 
             console.close();
             host.reset();
+            std::this_thread::sleep_for (std::chrono::milliseconds (jalvRestartPauseMilliseconds));
         }
     }
 
