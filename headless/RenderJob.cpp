@@ -113,7 +113,7 @@ RenderReport::Outcome RenderJob::renderThrough (VelorinaAudioProcessor& processo
                                                 const std::function<bool (juce::int64)>& keepGoing) const
 {
     OfflineRenderer renderer (processorToUse, input.numChannels, input.sampleRate, blockSize);
-    OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format));
+    OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format), input.numChannels, blockSize);
 
     RenderReport::Outcome outcome;
     outcome.report = renderer.render (*input.samples, output.getWriter(), quantiser, keepGoing);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 // velorina-render, run as a child process on real audio files that the tests write and read back.
@@ -652,36 +653,43 @@ TEST (RenderCommand, ClippedIntegerOutputIsReportedWithItsCountAndPeak)
     ASSERT_EQ (floatResult.exitCode, 0) << floatResult.output;
     EXPECT_FALSE (floatResult.output.contains ("warning")) << floatResult.output;
 
-    // What the integer formats must clip, counted on the float render.
+    // What each integer format must clip, counted on the float render: the samples that round to
+    // a step beyond the largest value it holds.
     const auto rendered = readAudio (floatOutput).audio;
-    juce::int64 beyondFullScale = 0;
+    const auto beyondFullScale = [&rendered] (int bits) {
+        const auto steps = std::ldexp (1.0, bits - 1);
+        juce::int64 count = 0;
 
-    for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
-        for (int i = 0; i < rendered.getNumSamples(); ++i)
-            beyondFullScale += std::abs (rendered.getSample (channel, i)) > 1.0f ? 1 : 0;
+        for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                count += std::abs (std::floor (rendered.getSample (channel, i) * steps + 0.5) + 0.5) > steps ? 1 : 0;
 
-    ASSERT_GT (beyondFullScale, 1000);
+        return count;
+    };
+
+    ASSERT_GT (beyondFullScale (24), 1000);
     const auto peakText = "peak +" + juce::String (juce::Decibels::gainToDecibels (rendered.getMagnitude (0, rendered.getNumSamples())), 1) + " dBFS";
 
-    for (const auto* bits : { "16", "24" })
+    for (const auto bits : { 16, 24 })
     {
-        SCOPED_TRACE (juce::String ("--bits ") + bits);
-        const auto output = folder.getChildFile (juce::String ("out") + bits + ".wav");
+        SCOPED_TRACE ("--bits " + juce::String (bits));
+        const auto output = folder.getChildFile ("out" + juce::String (bits) + ".wav");
         const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--output", "12",
-                                                      "--bits", bits, "--dither", "off" }));
+                                                      "--bits", juce::String (bits), "--dither", "off" }));
         EXPECT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("warning: " + output.getFullPathName() + ": " + juce::String (beyondFullScale)
-                                             + " samples clipped in the " + bits + "-bit output (" + peakText + ")"))
+        EXPECT_TRUE (result.output.contains ("warning: " + output.getFullPathName() + ": " + juce::String (beyondFullScale (bits))
+                                             + " samples clipped in the " + juce::String (bits) + "-bit output (" + peakText + ")"))
             << result.output;
         EXPECT_TRUE (result.output.contains ("lower --output")) << result.output;
     }
 }
 
 // The difference between an integer render and the float render of the same noise, in steps of
-// the integer format's last bit: TPDF dither of +-1 step adds a variance of 1/6 step to the
-// truncation's 1/12, so the error's standard deviation is 0.5 step; without dither it is
-// sqrt(1/12) = 0.29 step for a busy signal. Its mean is -0.5 step either way (JUCE truncates).
-TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
+// the integer format's last bit: rounding to the nearest step errs by at most half a step, with a
+// variance of 1/12 step for a busy signal (a deviation of 0.29 step); TPDF dither of +-1 step adds
+// 1/6, so that the error's deviation is 0.5 step and it stays within 1.5 steps. Either way the
+// error has no offset: its mean is 0.
+TEST (RenderCommand, IntegerOutputIsRoundedToTheNearestStepAndSixteenBitsAreDitheredUnlessAskedNotToBe)
 {
     struct Case
     {
@@ -744,10 +752,29 @@ TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
 
         const auto mean = sum / (2.0 * length);
         const auto deviation = std::sqrt (sumOfSquares / (2.0 * length) - mean * mean);
-        EXPECT_NEAR (mean, -0.5, 0.05);
+        EXPECT_NEAR (mean, 0.0, 0.01);
         EXPECT_NEAR (deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
-        EXPECT_LE (largest, c.dithered ? 2.0 : 1.0);
+        EXPECT_LE (largest, c.dithered ? 1.5 : 0.5);
     }
+
+    // Dithered digital silence is a symmetric noise of -1, 0 and +1 steps.
+    const auto silence = folder.getChildFile ("silence.wav");
+    juce::AudioBuffer<float> zeros (2, length);
+    zeros.clear();
+    writeAudio (silence, zeros, sampleRate, 16);
+    const auto output = folder.getChildFile ("silence-out.wav");
+    ASSERT_EQ (runRenderer (arguments ({ silence.getFullPathName(), output.getFullPathName(), "--bits", "16" })).exitCode, 0);
+    const auto dithered = readAudio (output).audio;
+    std::map<int, int> counts;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ++counts[juce::roundToInt (dithered.getSample (channel, i) * 32768.0f)];
+
+    ASSERT_EQ (counts.size(), 3u);
+    EXPECT_EQ (counts.begin()->first, -1);
+    EXPECT_EQ (counts.rbegin()->first, 1);
+    EXPECT_NEAR ((double) (counts[1] - counts[-1]) / (2.0 * length), 0.0, 0.01);
 }
 
 // sox warns about a float WAV header without the extension of its format chunk; Python's
