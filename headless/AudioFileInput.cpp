@@ -10,18 +10,13 @@
 
 namespace
 {
-    constexpr int maximumChannels = 2;
     constexpr double lowestSampleRate = 1000.0;
     constexpr double highestSampleRate = 768000.0;
     constexpr int signatureBytes = 12;
 
     void checkChannelsAndRate (const StreamAudioReader& reader)
     {
-        const auto channels = (int) reader.numChannels;
-
-        if (channels < 1 || channels > maximumChannels)
-            reader.getName().fail ("has " + juce::String (channels) + (channels == 1 ? " channel" : " channels")
-                                   + "; only mono and stereo files are accepted");
+        reader.checkChannelCount();
 
         const auto rate = reader.sampleRate;
         const auto rateText = std::isfinite (rate) ? "a sample rate of " + CommandLineValues::formatNumber (rate) + " Hz"
@@ -92,6 +87,14 @@ namespace
                     return { name.getText() + " is damaged after " + deliveredText + " (" + describeTime (delivered)
                              + "): the decoder found " + reader->getDamage() + "; the " + deliveredText
                              + " before it were rendered, the rest of the input was not" };
+
+                case StreamAudioReader::Ending::formatChanges:
+                    if (delivered == 0)
+                        name.fail ("changes to " + reader->getFormatChange() + " before its first sample");
+
+                    return { name.getText() + " changes after " + deliveredText + " (" + describeTime (delivered) + ") to "
+                             + reader->getFormatChange() + "; one render keeps one format, so the " + deliveredText
+                             + " before the change were rendered, the rest of the input was not" };
 
                 case StreamAudioReader::Ending::cutShort:
                     break;

@@ -353,7 +353,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "missing input",      arguments ({ path ("missing.wav"), out }),                 1, "does not exist" },
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
-        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32-bit float; convert it first, e.g. sox" },
+        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32 or 64-bit float; convert it first, e.g. sox" },
         { "A-law samples",      arguments ({ path ("alaw.wav"), out }),                    1, "holds WAV audio of A-law samples, which are not supported" },
         { "three channels",     arguments ({ path ("three.wav"), out }),                   1, "has 3 channels; only mono and stereo" },
         { "rate too low",       arguments ({ path ("slow.wav"), out }),                    1, "has a sample rate of 500 Hz; accepted: 1000 to 768000 Hz" },
