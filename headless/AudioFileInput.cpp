@@ -4,9 +4,11 @@
 #include "FlacStreamReader.h"
 #include "Interruption.h"
 #include "OggVorbisStreamReader.h"
+#include "StandardStreams.h"
 #include "WavStreamReader.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -144,6 +146,8 @@ namespace
         opened.numChannels = (int) reader->numChannels;
         opened.sampleRate = reader->sampleRate;
         opened.lengthInSamples = reader->getClaimedLength();
+        opened.bitsPerSample = (int) reader->bitsPerSample;
+        opened.isFloat = reader->usesFloatingPointData;
         opened.name = shortName;
         opened.samples = std::make_unique<DecodedSamples> (std::move (reader));
         return opened;
@@ -153,9 +157,10 @@ namespace
 AudioInput openStandardInput()
 {
     const auto name = InputName::forStandardInput();
+    const auto problem = StandardStreams::describeUnusable (STDIN_FILENO, false);
 
-    if (SequentialInput::isStandardInputTerminal())
-        name.fail ("is a terminal; \"-\" as IN reads audio piped in, e.g. sox in.w64 -t wav - | velorina-render - out.wav");
+    if (problem.isNotEmpty())
+        name.fail (problem + "; \"-\" as IN reads audio piped in, e.g. sox in.w64 -t wav - | velorina-render - out.wav");
 
     return open (SequentialInput::openStandardInput(), name, "standard input");
 }

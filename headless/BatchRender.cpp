@@ -54,26 +54,43 @@ namespace BatchRender
             return layout;
         }
 
+        juce::String describeInput (const BatchItem& item)
+        {
+            return item.unreadableName.isNotEmpty() ? item.unreadableName : item.input.getFullPathName();
+        }
+
         // Everything one file's render needs, on the worker thread that runs it.
         RenderReport::Outcome renderItem (RenderJob& job, const BatchItem& item, std::atomic<float>& fractionDone)
         {
             RenderReport::Outcome outcome;
-            outcome.input = item.input.getFullPathName();
+            outcome.input = describeInput (item);
             outcome.output = item.output.getFullPathName();
             outcome.label = item.label;
 
             try
             {
+                if (item.unreadableName.isNotEmpty())
+                    CommandLineValues::fail ("the name of \"" + item.unreadableName + "\" is not UTF-8 text, which its output's "
+                                                                                      "name could not carry; rename it in UTF-8",
+                                             CommandLineValues::fileErrorExitCode);
+
                 auto input = openAudioInput (item.input);
 
                 if (! item.output.getParentDirectory().isDirectory())
                     CommandLineValues::fail ("cannot make the folder \"" + item.output.getParentDirectory().getFullPathName() + "\"",
                                              CommandLineValues::fileErrorExitCode);
 
-                AudioFileOutput output (checkOutputLocation (item.output, &item.input), item.format,
-                                        input.sampleRate, input.numChannels);
+                const auto location = checkOutputLocation (item.output, &item.input);
+
+                if (location.isStream)
+                    CommandLineValues::fail ("output \"" + item.output.getFullPathName() + "\" is a FIFO or a device; a batch writes "
+                                                                                           "files: remove it, or give another --out-dir",
+                                             CommandLineValues::fileErrorExitCode);
+
+                const auto format = job.chooseFormat (item.format, input);
+                AudioFileOutput output (location.target, format, input.sampleRate, input.numChannels);
                 const auto length = juce::jmax ((juce::int64) 1, input.lengthInSamples.value_or (1));
-                auto rendered = job.render (input, output, item.format, [&] (juce::int64 done) {
+                auto rendered = job.render (input, output, format, [&] (juce::int64 done) {
                     fractionDone.store ((float) ((double) done / (double) length), std::memory_order_relaxed);
                     return ! ScopedInterruptHandler::requested();
                 });
@@ -186,7 +203,7 @@ namespace BatchRender
             {
                 if (outcomes[i].input.isEmpty())
                 {
-                    outcomes[i].input = items[i].input.getFullPathName();
+                    outcomes[i].input = describeInput (items[i]);
                     outcomes[i].output = items[i].output.getFullPathName();
                     outcomes[i].label = items[i].label;
                     outcomes[i].error = "interrupted";
@@ -237,8 +254,7 @@ namespace BatchRender
         Console::report (RenderReport::table (outcomes));
         Console::report (RenderReport::summary (outcomes, wallSeconds));
 
-        if (job.wantsJson())
-            Console::printJson (RenderReport::toJson (job.settingsAsJson(), outcomes, wallSeconds));
+        job.recordOutcomes (outcomes, wallSeconds);
 
         if (ScopedInterruptHandler::requested())
             ScopedInterruptHandler::fail ("the files not finished were not written, existing outputs were left unchanged");

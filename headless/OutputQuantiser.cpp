@@ -5,7 +5,8 @@
 OutputQuantiser::OutputQuantiser (int bits, bool ditherOn, int numChannels, int maximumBlockSize)
     : integerBits (bits),
       dither (ditherOn && bits > 0),
-      stepsPerUnit (bits > 0 ? std::ldexp (1.0, bits - 1) : 0.0)
+      stepsPerUnit (bits > 0 ? std::ldexp (1.0, bits - 1) : 0.0),
+      largest (bits > 0 ? (1 << (bits - 1)) - 1 : 0)
 {
     if (integerBits == 0)
         return;
@@ -26,20 +27,27 @@ int OutputQuantiser::quantise (float sample)
     if (dither)
         steps += (double) (noise.nextFloat() - noise.nextFloat());
 
-    auto rounded = std::floor (steps + 0.5);
+    // Round half up; within range, the shift by full scale makes the value positive, so that the
+    // conversion's truncation is the floor.
+    const auto halfUp = steps + 0.5;
+    int rounded;
 
-    if (rounded > stepsPerUnit - 1.0)
+    if (halfUp >= stepsPerUnit)
     {
-        rounded = stepsPerUnit - 1.0;
+        rounded = largest;
         ++clippedSamples;
     }
-    else if (rounded < -stepsPerUnit)
+    else if (halfUp < -stepsPerUnit)
     {
-        rounded = -stepsPerUnit;
+        rounded = -largest - 1;
         ++clippedSamples;
     }
+    else
+    {
+        rounded = (int) (halfUp + stepsPerUnit) - (largest + 1);
+    }
 
-    return (int) ((juce::uint32) (juce::int32) rounded << (32 - integerBits));
+    return (int) ((juce::uint32) rounded << (32 - integerBits));
 }
 
 bool OutputQuantiser::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,

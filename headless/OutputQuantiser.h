@@ -26,6 +26,7 @@ private:
     const int integerBits;
     const bool dither;
     const double stepsPerUnit;   // 2^(bits - 1): full scale in steps of the last bit
+    const int largest;           // the largest integer sample, one step below full scale
     std::vector<std::vector<int>> integers;
     std::vector<const int*> channels;   // null-terminated, as the writers take them
 

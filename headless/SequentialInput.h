@@ -38,8 +38,6 @@ public:
     // the end, or was interrupted.
     const juce::String& getReadError() const noexcept { return readError; }
 
-    static bool isStandardInputTerminal();
-
 private:
     SequentialInput (int descriptor, bool closeWhenDone);
     bool readMore();

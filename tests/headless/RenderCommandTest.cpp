@@ -334,6 +334,8 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     folder.getChildFile ("garbage.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("a-file").replaceWithText ("a plain file");
     ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), true));
+    folder.getChildFile ("data.bin").replaceWithText ("the user's data");
+    ASSERT_TRUE (folder.getChildFile ("data.bin").createSymbolicLink (folder.getChildFile ("to-data.wav"), true));
     const juce::String precious = "an earlier render the user keeps";
     existing.replaceWithText (precious);
 
@@ -376,6 +378,9 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "output is a folder", arguments ({ in, folder.getFullPathName() }),              1, "is a folder" },
         { "missing folder",     arguments ({ in, path ("nowhere/out.wav") }),              1, "does not exist" },
         { "folder is a file",   arguments ({ in, path ("a-file/out.wav") }),               1, "is a file, not a folder" },
+        { "link to a non-audio name", arguments ({ in, path ("to-data.wav") }),            2, "to-data.wav\" is a symbolic link to \"" },
+        { "name too long",      arguments ({ in, path ((juce::String::repeatedString ("n", 300) + ".wav").toRawUTF8()) }),
+                                                                                           1, "cannot be written: its name is 304 bytes long, and the file system takes names of at most" },
         // clang-format on
     };
 
@@ -390,6 +395,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         EXPECT_TRUE (result.output.contains ("error: ")) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (existing.loadFileAsString(), precious);
+        EXPECT_EQ (folder.getChildFile ("data.bin").loadFileAsString(), "the user's data");
         EXPECT_TRUE (input.existsAsFile());
 
         const auto filesAfter = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
@@ -422,6 +428,29 @@ TEST (RenderCommand, WritesOutputNamesAsLongAsTheFileSystemAccepts)
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left behind";
         output.deleteFile();
     }
+}
+
+// A rendered file that replaces another keeps that file's mode and owner (where the user may set
+// it: root here, when the tests run as root); a new one gets the mode the umask gives. Through a
+// symbolic link the file it points to is written, in the format its own name gives.
+TEST (RenderCommand, AReplacedOutputKeepsItsModeAndOwnerAndALinkIsWrittenThrough)
+{
+    const auto folder = makeTestFolder();
+    writeAudio (folder.getChildFile ("in.wav"), makeSines (1, 1000, 48000.0, 0.5f), 48000.0, 16);
+
+    const auto result = ShellScript::run ("R() { \"$R\" in.wav \"$@\" --quiet; };"
+                                          " echo old > private.wav; chmod 600 private.wav; R private.wav; stat -c %a private.wav;"
+                                          " if [ \"$(id -u)\" = 0 ]; then echo old > theirs.wav; chown nobody:nogroup theirs.wav;"
+                                          " chmod 640 theirs.wav; R theirs.wav; stat -c '%a %U:%G' theirs.wav; else echo 640 nobody:nogroup; fi;"
+                                          " (umask 002; R shared.wav); stat -c %a shared.wav; (umask 077; R own.wav); stat -c %a own.wav;"
+                                          " ln -s real.flac link.wav; R link.wav; test -L link.wav && echo link kept;"
+                                          " echo old > existing.wav; ln -s existing.wav link.flac; R link.flac",
+                                          folder);
+    EXPECT_EQ (result.exitCode, 0) << result.standardError;
+    EXPECT_EQ (result.outputText(), "600\n640 nobody:nogroup\n664\n600\nlink kept\n") << result.standardError;
+    EXPECT_EQ (readAudio (folder.getChildFile ("real.flac")).formatName, "FLAC file");
+    EXPECT_EQ (readAudio (folder.getChildFile ("existing.wav")).formatName, "WAV file");
+    EXPECT_EQ (readAudio (folder.getChildFile ("private.wav")).audio.getNumSamples(), 1000);
 }
 
 // A file name in another encoding (here a lone Latin-1 byte) is refused before it becomes a string:
@@ -545,6 +574,13 @@ TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
         { { "--bits", "16", "--dither", "off" }, 0, "(16-bit WAV)" },
         { { "--dither", "on" }, 2, "--dither on needs integer output" },
         { { "--dither", "maybe" }, 2, "accepted on or off" },
+        // One rule for every number: decimal, with an optional sign and fraction.
+        { { "--input", "+3" }, 0, "input 3 dB" },
+        { { "--saturation", "0x5" }, 2, "--saturation \"0x5\" is not a number; accepted 1 to 10" },
+        { { "--saturation", "5e0" }, 2, "--saturation \"5e0\" is not a number" },
+        { { "--block", "16.0" }, 0, "done" },
+        { { "--block", "0x10" }, 2, "--block \"0x10\" is not a whole number; accepted 1 to 65536" },
+        { { "--block", "16.5" }, 2, "--block \"16.5\" is not a whole number" },
     };
 
     const auto folder = makeTestFolder();
