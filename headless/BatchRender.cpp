@@ -272,17 +272,20 @@ namespace BatchRender
         // clang-format off
         return "  Many files at once: velorina-render IN... --out-dir DIR [flags]\n"
              + CommandLineValues::helpLine ("IN...", "audio files, and folders whose audio files are rendered")
-             + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing); each keeps")
-             + CommandLineValues::helpLine ("", "its input's name and format (Ogg Vorbis becomes WAV)")
+             + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing, and may be an")
+             + CommandLineValues::helpLine ("", "input folder given --suffix); each keeps its input's name,")
+             + CommandLineValues::helpLine ("", "format and sample depth: integer stays integer (16 or 24-bit),")
+             + CommandLineValues::helpLine ("", "float WAV stays float, Ogg Vorbis becomes 32-bit float WAV;")
+             + CommandLineValues::helpLine ("", "--bits gives every output one depth")
              + CommandLineValues::helpLine (juce::String (suffixFlag) + " TEXT", "added to each output's name, e.g. -tube (default none)")
              + CommandLineValues::helpLine (juce::String (jobsFlag) + " N", "files rendered at once: 1 to " + juce::String (maximumJobs)
                                                                               + " (default: the number of cores)")
              + CommandLineValues::helpLine (recursiveSwitch, "also the audio files in the folders' subfolders, keeping")
              + CommandLineValues::helpLine ("", "the tree below each folder in DIR")
              + "  Every file goes through a processor of its own. A file that fails does not stop the\n"
-               "  others: the table at the end names its error, and the exit code is 1. Two inputs that\n"
-               "  would be written to one output, or an output that is an input, stop the batch before\n"
-               "  anything renders.\n";
+               "  others: the table at the end names its error, and the exit code is 1 (a file whose name\n"
+               "  is not UTF-8 is such a failure). Two inputs that would be written to one output, or an\n"
+               "  output that is an input, stop the batch before anything renders.\n";
         // clang-format on
     }
 }

@@ -16,15 +16,6 @@ namespace
     constexpr int stopSignals[] { SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
                                   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR, SIGSTKFLT };
 
-    // A sanitizer reports its faults itself, and must be the one to see them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr bool handlesFaults = false;
-#elif defined(__has_feature)
-    constexpr bool handlesFaults = ! (__has_feature (address_sanitizer) || __has_feature (thread_sanitizer));
-#else
-    constexpr bool handlesFaults = true;
-#endif
-
     constexpr int faultSignals[] { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP };
 
     // The files a fault removes, as paths the handler can use without allocating: enough for

@@ -39,6 +39,15 @@ public:
     // short polls. False when a stop was requested, or the wait failed (errno says why).
     static bool waitUntilReady (int descriptor, short events);
 
+    // Whether faults are caught: not where a sanitizer reports them, as it must be the one to see them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool handlesFaults = false;
+#elif defined(__has_feature)
+    static constexpr bool handlesFaults = ! (__has_feature (address_sanitizer) || __has_feature (thread_sanitizer));
+#else
+    static constexpr bool handlesFaults = true;
+#endif
+
     // A file that a fault must not leave behind, for as long as this exists.
     class RemovedOnFault
     {

@@ -16,6 +16,14 @@ namespace
         std::memcpy (&id, bytes, sizeof (id));
         return id;
     }
+
+    // An id's first two characters, which rule out all but a few in 65536 positions of audio.
+    size_t idStartOf (const char* bytes)
+    {
+        juce::uint16 start;
+        std::memcpy (&start, bytes, sizeof (start));
+        return start;
+    }
 }
 
 bool PcmStreamReader::Chunk::is (const char* chunkName) const noexcept
@@ -67,7 +75,7 @@ void PcmStreamReader::endSamplesAtChunks (const char* const* ids, size_t numIds,
     for (size_t i = 0; i < numIds; ++i)
     {
         chunkIds.push_back (idOf (ids[i]));
-        chunkIdStarts[(juce::uint8) ids[i][0]] = true;
+        chunkIdStarts[idStartOf (ids[i])] = true;
     }
 
     chunksEnd = formEnd;
@@ -102,23 +110,25 @@ int PcmStreamReader::decode (int* const* destSamples, int numDestChannels, int s
 
 int PcmStreamReader::bytesBeforeChunks (int numBytes)
 {
-    // The frames are looked at before they are taken: a chunk may begin at any frame, and its
-    // header may reach past the frames asked for.
+    // The frames are looked at before they are taken: a chunk may begin at any frame (a byte
+    // after it, as chunks start at even positions in the file), and its header may reach past
+    // the frames asked for.
     const auto start = source.getPosition();
     const auto seen = source.peek (frameBuffer.get(), numBytes + chunkHeaderBytes);
-    auto bytes = juce::jmin (numBytes, seen);
+    const auto bytes = juce::jmin (numBytes, seen);
+    const auto frameBytes = layout.frameBytes;
+    const auto* buffer = frameBuffer.get();
 
-    for (int frame = 0; frame < bytes; frame += layout.frameBytes)
+    for (int frame = 0; frame < bytes; frame += frameBytes)
     {
-        // Chunks start at even positions in the file.
         const auto chunk = frame + (int) ((start + frame) & 1);
 
-        if (chunk + chunkHeaderBytes <= seen && chunkIdStarts[(juce::uint8) frameBuffer[chunk]] && isChunkId (frameBuffer + chunk)
+        if (chunk + chunkHeaderBytes <= seen && chunkIdStarts[idStartOf (buffer + chunk)] && isChunkId (buffer + chunk)
             && chunksRunToTheEnd (start + chunk))
         {
-            bytes = frame;
             samplesEnded = true;
-            break;
+            source.setPosition (start + frame);
+            return frame;
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "StreamAudioReader.h"
 
+#include <bitset>
 #include <vector>
 
 // What WAV and AIFF share: chunks of an id and a size, and then the samples as plain frames of
@@ -73,7 +74,7 @@ private:
     juce::HeapBlock<char> frameBuffer;
 
     std::vector<juce::uint32> chunkIds;
-    bool chunkIdStarts[256] {};   // the ids' first characters, for a quick look at every frame
+    std::bitset<1 << 16> chunkIdStarts;   // the ids' first two characters, for a quick look at every frame
     std::optional<juce::int64> chunksEnd;
     bool chunkSizesBigEndian = false, samplesEnded = false;
     juce::HeapBlock<char> lookahead;

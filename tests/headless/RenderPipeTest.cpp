@@ -1,3 +1,4 @@
+#include "Interruption.h"
 #include "support/AudioFiles.h"
 #include "support/RendererProcess.h"
 #include "support/ShellScript.h"
@@ -303,6 +304,10 @@ TEST (RenderPipe, ASignalWhileTheInputPausesStopsTheRenderWhereverTheInputStands
 
     for (const auto& c : cases)
     {
+        // A sanitizer's build leaves its faults to the sanitizer.
+        if (! c.stopped && ! ScopedInterruptHandler::handlesFaults)
+            continue;
+
         SCOPED_TRACE (juce::String ("SIG") + c.signal + " after " + juce::String (c.framesSent) + " frames");
         // The render has begun once its temporary file is there; the pause after that lets it
         // process every block that came before the signal finds it waiting.
