@@ -52,7 +52,6 @@ CommandWithHelp makeDemoCommand()
             demo.numChannels = signal.getNumChannels();
             demo.sampleRate = DemoSignal::sampleRate;
             demo.lengthInSamples = signal.getNumSamples();
-            demo.isFloat = true;
             demo.name = "the demo signal";
             demo.samples = std::make_unique<BufferSamples> (std::move (signal));
 

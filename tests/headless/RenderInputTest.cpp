@@ -16,8 +16,8 @@
 
 // What velorina-render makes of malformed and extreme inputs, each a small file built here: a
 // correct render, a render with a warning, or a refusal, with the exit code the help promises,
-// and nothing left behind. Every case is read as a file, from a pipe on standard input and through
-// a process substitution, which must all come to the same end.
+// and nothing left behind. Every case is read as a file, from a pipe on standard input, through a
+// process substitution and from a FIFO, which must all come to the same end.
 namespace
 {
     using namespace AudioFiles;
@@ -356,10 +356,12 @@ namespace
         const char* command;
     };
 
+    // FLAGS stands for the flags of the case.
     const Path paths[] {
-        { "file", "\"$R\" input.bin out.wav" },
-        { "pipe on standard input", "cat input.bin | \"$R\" - out.wav" },
-        { "process substitution", "\"$R\" <(cat input.bin) out.wav" },
+        { "file", "\"$R\" input.bin out.wav FLAGS" },
+        { "pipe on standard input", "cat input.bin | \"$R\" - out.wav FLAGS" },
+        { "process substitution", "\"$R\" <(cat input.bin) out.wav FLAGS" },
+        { "FIFO", "mkfifo fifo; cat input.bin > fifo & \"$R\" fifo out.wav FLAGS; code=$?; wait; rm fifo; exit $code" },
     };
 
     int samplesNamedIn (const juce::String& message)
@@ -529,7 +531,7 @@ TEST (RenderInput, EveryInputEndsInARenderAWarningOrARefusalWhateverPathItComesB
         for (const auto& path : paths)
         {
             SCOPED_TRACE (path.name);
-            const auto result = ShellScript::run (juce::String (path.command) + " --quiet " + c.flags, folder);
+            const auto result = ShellScript::run (juce::String (path.command).replace ("FLAGS", juce::String ("--quiet ") + c.flags), folder);
             const auto& messages = result.standardError;
 
             EXPECT_EQ (result.exitCode, c.outcome == Outcome::refused ? 1 : 0) << messages;
