@@ -21,33 +21,27 @@ OutputQuantiser::OutputQuantiser (int bits, bool ditherOn, int numChannels, int 
 
 int OutputQuantiser::quantise (float sample)
 {
+    // Adding 1.5 * 2^52 leaves a double no bits below the units, so the sum is the value rounded to
+    // the nearest integer, ties to even (a value too large for that clips all the same): loud
+    // float samples fall exactly halfway between two 24-bit steps as often as not, and rounding
+    // those ties one way would offset the output.
+    constexpr double roundingOffset = 6755399441055744.0;
+
     auto steps = (double) sample * stepsPerUnit;
 
     // The difference of two uniform values is triangular between -1 and +1 steps.
     if (dither)
         steps += (double) (noise.nextFloat() - noise.nextFloat());
 
-    // Round half up; within range, the shift by full scale makes the value positive, so that the
-    // conversion's truncation is the floor.
-    const auto halfUp = steps + 0.5;
-    int rounded;
+    const auto rounded = (steps + roundingOffset) - roundingOffset;
 
-    if (halfUp >= stepsPerUnit)
+    if (rounded > (double) largest || rounded < (double) -largest - 1.0)
     {
-        rounded = largest;
         ++clippedSamples;
-    }
-    else if (halfUp < -stepsPerUnit)
-    {
-        rounded = -largest - 1;
-        ++clippedSamples;
-    }
-    else
-    {
-        rounded = (int) (halfUp + stepsPerUnit) - (largest + 1);
+        return (int) ((juce::uint32) (rounded > 0.0 ? largest : -largest - 1) << (32 - integerBits));
     }
 
-    return (int) ((juce::uint32) rounded << (32 - integerBits));
+    return (int) ((juce::uint32) (int) rounded << (32 - integerBits));
 }
 
 bool OutputQuantiser::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples,

@@ -5,9 +5,9 @@
 #include <vector>
 
 // The rendered samples on their way into the output. Float output passes as it is and never clips.
-// Integer output is rounded to the nearest step of its last bit, after triangular (TPDF) dither of
-// plus or minus one step where asked, so that its error has no offset; samples beyond full scale
-// are clipped and counted. The integers reach the writer left-justified in 32 bits, as JUCE's
+// Integer output is rounded to the nearest step of its last bit (ties to even), after triangular
+// (TPDF) dither of plus or minus one step where asked, so that its error has no offset; samples
+// beyond full scale are clipped and counted. The integers reach the writer left-justified in 32 bits, as JUCE's
 // writers take them, so that a writer's own conversion only drops the bits below the step.
 class OutputQuantiser
 {
