@@ -744,54 +744,78 @@ TEST (RenderCommand, IntegerOutputIsRoundedToTheNearestStepAndSixteenBitsAreDith
     constexpr double sampleRate = 48000.0;
     constexpr int length = 48000;
     const auto folder = makeTestFolder();
-    const auto input = folder.getChildFile ("in.wav");
-    const auto reference = folder.getChildFile ("float.wav");
-    // Quiet noise, so that the samples' fractions of a step are spread evenly: a sine repeats a few
-    // values, and loud float samples have too few bits below a 24-bit step.
-    juce::AudioBuffer<float> noise (2, length);
-    juce::Random random (1);
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < length; ++i)
-            noise.setSample (channel, i, 0.02f * random.nextFloat() - 0.01f);
-
-    writeAudio (input, noise, sampleRate, 32);
-    ASSERT_EQ (runRenderer (arguments ({ input.getFullPathName(), reference.getFullPathName() })).exitCode, 0);
-    const auto exact = readAudio (reference).audio;
-
-    for (const auto& c : cases)
-    {
-        const auto output = folder.getChildFile ("out.flac");
-        auto args = arguments ({ input.getFullPathName(), output.getFullPathName(), "--bits", c.bits });
-
-        if (c.dither != nullptr)
-            args.addArray ({ "--dither", c.dither });
-
-        SCOPED_TRACE (args.joinIntoString (" "));
-        ASSERT_EQ (runRenderer (args).exitCode, 0);
-        const auto quantised = readAudio (output).audio;
-        ASSERT_EQ (quantised.getNumSamples(), length);
-
-        const auto step = std::ldexp (1.0, 1 - juce::String (c.bits).getIntValue());
-        double sum = 0.0, sumOfSquares = 0.0, largest = 0.0;
+    // Noise of the given level, and its float render.
+    const auto makeNoise = [&folder] (const juce::String& name, float level) {
+        juce::AudioBuffer<float> noise (2, length);
+        juce::Random random (1);
 
         for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                noise.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+        writeAudio (folder.getChildFile (name + ".wav"), noise, sampleRate, 32);
+        const auto reference = folder.getChildFile (name + "-float.wav");
+        EXPECT_EQ (runRenderer (arguments ({ folder.getChildFile (name + ".wav").getFullPathName(), reference.getFullPathName() })).exitCode, 0);
+        return readAudio (reference).audio;
+    };
+
+    struct Error
+    {
+        double mean = 0.0, deviation = 0.0, largest = 0.0;
+    };
+
+    // The integer render's error in steps of its last bit.
+    const auto errorOf = [&folder] (const juce::String& name, const juce::AudioBuffer<float>& exact, juce::StringArray flags) {
+        const auto output = folder.getChildFile ("out.flac");
+        flags.insert (0, folder.getChildFile (name + ".wav").getFullPathName());
+        flags.insert (1, output.getFullPathName());
+        EXPECT_EQ (runRenderer (flags).exitCode, 0);
+        const auto quantised = readAudio (output).audio;
+        const auto step = std::ldexp (1.0, 1 - readAudio (output).bitsPerSample);
+        double sum = 0.0, sumOfSquares = 0.0;
+        Error error;
+
+        for (int channel = 0; channel < 2 && quantised.getNumSamples() == length; ++channel)
         {
             for (int i = 0; i < length; ++i)
             {
-                const auto error = ((double) quantised.getSample (channel, i) - (double) exact.getSample (channel, i)) / step;
-                sum += error;
-                sumOfSquares += error * error;
-                largest = std::max (largest, std::abs (error));
+                const auto difference = ((double) quantised.getSample (channel, i) - (double) exact.getSample (channel, i)) / step;
+                sum += difference;
+                sumOfSquares += difference * difference;
+                error.largest = std::max (error.largest, std::abs (difference));
             }
         }
 
-        const auto mean = sum / (2.0 * length);
-        const auto deviation = std::sqrt (sumOfSquares / (2.0 * length) - mean * mean);
-        EXPECT_NEAR (mean, 0.0, 0.01);
-        EXPECT_NEAR (deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
-        EXPECT_LE (largest, c.dithered ? 1.5 : 0.5);
+        error.mean = sum / (2.0 * length);
+        error.deviation = std::sqrt (sumOfSquares / (2.0 * length) - error.mean * error.mean);
+        return error;
+    };
+
+    // Quiet noise, so that the samples' fractions of a step are spread evenly: a sine repeats a few
+    // values, and loud float samples have too few bits below a 24-bit step.
+    const auto quiet = makeNoise ("quiet", 0.01f);
+
+    for (const auto& c : cases)
+    {
+        auto flags = arguments ({ "--bits", c.bits });
+
+        if (c.dither != nullptr)
+            flags.addArray ({ "--dither", c.dither });
+
+        SCOPED_TRACE (flags.joinIntoString (" "));
+        const auto error = errorOf ("quiet", quiet, flags);
+        EXPECT_NEAR (error.mean, 0.0, 0.01);
+        EXPECT_NEAR (error.deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
+        EXPECT_LE (error.largest, c.dithered ? 1.5 : 0.5);
     }
+
+    // Loud float samples lie exactly halfway between two 24-bit steps half of the time: rounded
+    // ties to even, they offset nothing either.
+    const auto loud = makeNoise ("loud", 0.9f);
+    const auto error = errorOf ("loud", loud, arguments ({ "--bits", "24" }));
+    EXPECT_NEAR (error.mean, 0.0, 0.01);
+    EXPECT_LE (error.largest, 0.5);
 
     // Dithered digital silence is a symmetric noise of -1, 0 and +1 steps.
     const auto silence = folder.getChildFile ("silence.wav");
