@@ -3,7 +3,9 @@
 //     claim, or the same refusal;
 //   - the render of the file either succeeds, with an output exactly as long as what the decoder
 //     delivered, or fails with its file error and leaves no file behind;
-//   - every output sample is finite, whatever the input holds.
+//   - every output sample is finite, whatever the input holds;
+//   - the WAV it streams to standard output (a pipe) has a header that never announces more
+//     frames than follow it, and as many frames follow as the render of the file has.
 //
 // The first byte chooses the oversampling; the rest is the input, whose format the renderer tells
 // by its contents.
@@ -20,6 +22,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -129,6 +133,44 @@ namespace
         return decoded;
     }
 
+    // What a render with OUT "-" writes to standard output, here the writing end of a pipe whose
+    // other end a thread drains, and its exit code.
+    std::pair<int, std::string> renderToPipe (const char* const* argv, int argc)
+    {
+        int ends[2];
+        std::string written;
+
+        if (pipe2 (ends, O_CLOEXEC) != 0)
+            return { -1, written };
+
+        std::thread drain ([&written, readingEnd = ends[0]] {
+            char bytes[1 << 14];
+
+            for (ssize_t got; (got = read (readingEnd, bytes, sizeof (bytes))) > 0;)
+                written.append (bytes, (size_t) got);
+        });
+
+        const auto standardOutput = dup (STDOUT_FILENO);
+        dup2 (ends[1], STDOUT_FILENO);
+        close (ends[1]);
+
+        const auto exitCode = runVelorinaRender (argc, argv);
+
+        dup2 (standardOutput, STDOUT_FILENO);
+        close (standardOutput);
+        drain.join();
+        close (ends[0]);
+        return { exitCode, written };
+    }
+
+    // The data chunk of a streamed WAV: the size its header gives, and the bytes that follow it.
+    std::pair<juce::uint32, size_t> dataChunkOf (const std::string& wav)
+    {
+        const auto data = wav.find ("data", 12);
+        FuzzSupport::require (data != std::string::npos && data + 8 <= wav.size(), "a streamed WAV has a data chunk");
+        return { juce::ByteOrder::littleEndianInt (wav.data() + data + 4), wav.size() - (data + 8) };
+    }
+
     struct Rendered
     {
         juce::int64 length = 0;
@@ -203,6 +245,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         FuzzSupport::require (rendered.length == fromFile.numFrames(), "the output is as long as what the decoder delivered");
         FuzzSupport::require (rendered.allFinite, "every output sample is finite");
         output.deleteFile();
+
+        // 32-bit float, by default.
+        const char* const streamed[] { "velorina-render", inputPath.toRawUTF8(), "-", "--quiet", "--oversampling",
+                                       oversamplingChoices[data[0] & 3] };
+        const auto [streamExitCode, wav] = renderToPipe (streamed, (int) std::size (streamed));
+        FuzzSupport::require (streamExitCode == 0, "the render to standard output succeeds as the file's did");
+
+        const auto [announced, following] = dataChunkOf (wav);
+        const auto bytesPerFrame = (size_t) fromFile.numChannels * sizeof (float);
+        FuzzSupport::require (following == (size_t) fromFile.numFrames() * bytesPerFrame,
+                              "the stream holds as many frames as the decoder delivered");
+        FuzzSupport::require (announced == 0x7ffff000 || announced <= following,
+                              "a streamed WAV's header announces no more frames than follow it");
     }
 
     FuzzSupport::deliverPendingMessages();

@@ -19,19 +19,25 @@ namespace
     {
         const char* type;
         bool bigEndian;
-        bool isFloat;
+        int floatBits;   // 0 for PCM
     };
 
     constexpr Compression readableCompressions[] {
-        { "NONE", true, false },
-        { "twos", true, false },
-        { "sowt", false, false },
-        { "fl32", true, true },
-        { "FL32", true, true },
+        { "NONE", true, 0 },
+        { "twos", true, 0 },
+        { "sowt", false, 0 },
+        { "fl32", true, 32 },
+        { "FL32", true, 32 },
+        { "fl64", true, 64 },
+        { "FL64", true, 64 },
     };
 
     constexpr const char* acceptedEncodings = "accepted AIFF samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes; "
-                                              "AIFF-C types NONE, twos and sowt) and 32-bit float (fl32)";
+                                              "AIFF-C types NONE, twos and sowt) and 32 or 64-bit float (fl32, fl64)";
+
+    // The chunks that writers put after the sound data: text, markers, instrument and tags.
+    constexpr const char* chunksAfterSoundData[] { "COMT", "MARK", "INST", "MIDI", "AESD", "APPL", "NAME", "AUTH",
+                                                   "(c) ", "ANNO", "ID3 ", "id3 ", "CHAN", "FLLR" };
 
     // The sample rate, an 80-bit IEEE extended number: sign and exponent, then a 64-bit mantissa
     // with its integer bit.
@@ -51,6 +57,10 @@ AiffStreamReader::AiffStreamReader (std::unique_ptr<SequentialInput> sourceToUse
     char header[fileHeaderBytes];
     source.read (header, fileHeaderBytes);   // the opener has seen "FORM", then "AIFF" or "AIFC"
     const auto isAiffC = std::memcmp (header + 8, "AIFC", 4) == 0;
+    const auto formSize = juce::ByteOrder::bigEndianInt (header + 4);
+
+    if (std::find (std::begin (unknownSizes), std::end (unknownSizes), formSize) == std::end (unknownSizes))
+        formEnd = 8 + (juce::int64) formSize;
 
     for (;;)
     {
@@ -110,16 +120,16 @@ void AiffStreamReader::readFormat (const Chunk& chunk, bool isAiffC)
                                             [&type] (const Compression& c) { return type == c.type; });
 
     if (compression == std::end (readableCompressions))
-        name.fail ("holds AIFF-C audio of type \"" + type + "\", which is not supported; " + acceptedEncodings
-                   + (type.equalsIgnoreCase ("fl64") ? "; " + name.conversionHint ("aiff", "-e signed-integer -b 24") : juce::String()));
+        name.fail ("holds AIFF-C audio of type \"" + type + "\", which is not supported; " + acceptedEncodings);
 
-    if (compression->isFloat ? bits != 32 : (bits < 1 || bits > largestPcmBits))
+    if (compression->floatBits != 0 ? bits != compression->floatBits : (bits < 1 || bits > largestPcmBits))
         name.fail ("holds " + juce::String (bits) + "-bit samples of type \"" + type + "\", which no AIFF file can hold; "
                    + acceptedEncodings + "; the file is damaged");
 
     SampleLayout samples;
+    samples.bits = bits;
     samples.containerBytes = (bits + 7) / 8;
-    samples.isFloat = compression->isFloat;
+    samples.isFloat = compression->floatBits != 0;
     samples.bigEndian = compression->bigEndian;
     setLayout (samples, (int) numChannels);
     formatRead = true;
@@ -147,9 +157,14 @@ void AiffStreamReader::readSoundDataStart (const Chunk& chunk)
 
     const auto sizeKnown = std::find (std::begin (unknownSizes), std::end (unknownSizes), chunk.size) == std::end (unknownSizes);
 
-    if (sizeKnown)
+    if (! sizeKnown)
     {
-        const auto dataBytes = juce::jmax ((juce::int64) 0, (juce::int64) chunk.size - soundDataHeaderBytes - (juce::int64) offset);
-        setClaimedLength (juce::jmin ((juce::int64) formatFrames, dataBytes / getBytesPerFrame()));
+        endSamplesAtChunks (chunksAfterSoundData, std::size (chunksAfterSoundData), formEnd, true);
+        return;
     }
+
+    // The format's frame count is the claim; the sound data may hold fewer.
+    const auto dataBytes = juce::jmax ((juce::int64) 0, (juce::int64) chunk.size - soundDataHeaderBytes - (juce::int64) offset);
+    setClaimedLength ((juce::int64) formatFrames);
+    setAvailableLength (dataBytes / getBytesPerFrame());
 }

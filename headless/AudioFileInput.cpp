@@ -4,24 +4,21 @@
 #include "FlacStreamReader.h"
 #include "Interruption.h"
 #include "OggVorbisStreamReader.h"
+#include "StandardStreams.h"
 #include "WavStreamReader.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
-    constexpr int maximumChannels = 2;
     constexpr double lowestSampleRate = 1000.0;
     constexpr double highestSampleRate = 768000.0;
     constexpr int signatureBytes = 12;
 
     void checkChannelsAndRate (const StreamAudioReader& reader)
     {
-        const auto channels = (int) reader.numChannels;
-
-        if (channels < 1 || channels > maximumChannels)
-            reader.getName().fail ("has " + juce::String (channels) + (channels == 1 ? " channel" : " channels")
-                                   + "; only mono and stereo files are accepted");
+        reader.checkChannelCount();
 
         const auto rate = reader.sampleRate;
         const auto rateText = std::isfinite (rate) ? "a sample rate of " + CommandLineValues::formatNumber (rate) + " Hz"
@@ -93,6 +90,14 @@ namespace
                              + "): the decoder found " + reader->getDamage() + "; the " + deliveredText
                              + " before it were rendered, the rest of the input was not" };
 
+                case StreamAudioReader::Ending::formatChanges:
+                    if (delivered == 0)
+                        name.fail ("changes to " + reader->getFormatChange() + " before its first sample");
+
+                    return { name.getText() + " changes after " + deliveredText + " (" + describeTime (delivered) + ") to "
+                             + reader->getFormatChange() + "; one render keeps one format, so the " + deliveredText
+                             + " before the change were rendered, the rest of the input was not" };
+
                 case StreamAudioReader::Ending::cutShort:
                     break;
             }
@@ -141,6 +146,8 @@ namespace
         opened.numChannels = (int) reader->numChannels;
         opened.sampleRate = reader->sampleRate;
         opened.lengthInSamples = reader->getClaimedLength();
+        opened.bitsPerSample = (int) reader->bitsPerSample;
+        opened.isFloat = reader->usesFloatingPointData;
         opened.name = shortName;
         opened.samples = std::make_unique<DecodedSamples> (std::move (reader));
         return opened;
@@ -150,9 +157,10 @@ namespace
 AudioInput openStandardInput()
 {
     const auto name = InputName::forStandardInput();
+    const auto problem = StandardStreams::describeUnusable (STDIN_FILENO, false);
 
-    if (SequentialInput::isStandardInputTerminal())
-        name.fail ("is a terminal; \"-\" as IN reads audio piped in, e.g. sox in.w64 -t wav - | velorina-render - out.wav");
+    if (problem.isNotEmpty())
+        name.fail (problem + "; \"-\" as IN reads audio piped in, e.g. sox in.w64 -t wav - | velorina-render - out.wav");
 
     return open (SequentialInput::openStandardInput(), name, "standard input");
 }

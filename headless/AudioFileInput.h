@@ -12,7 +12,9 @@ struct AudioInput
     int numChannels = 0;
     double sampleRate = 0.0;
     std::optional<juce::int64> lengthInSamples;   // what its header claims; nothing when it gives no length
-    juce::String name;                            // for the summary
+    int bitsPerSample = 0;                        // of its samples as stored
+    bool isFloat = false;
+    juce::String name;   // for the summary
 };
 
 // Opens IN: a path (a regular file, a FIFO, a process substitution) or standard input ("-"). Each

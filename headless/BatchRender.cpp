@@ -54,26 +54,43 @@ namespace BatchRender
             return layout;
         }
 
+        juce::String describeInput (const BatchItem& item)
+        {
+            return item.unreadableName.isNotEmpty() ? item.unreadableName : item.input.getFullPathName();
+        }
+
         // Everything one file's render needs, on the worker thread that runs it.
         RenderReport::Outcome renderItem (RenderJob& job, const BatchItem& item, std::atomic<float>& fractionDone)
         {
             RenderReport::Outcome outcome;
-            outcome.input = item.input.getFullPathName();
+            outcome.input = describeInput (item);
             outcome.output = item.output.getFullPathName();
             outcome.label = item.label;
 
             try
             {
+                if (item.unreadableName.isNotEmpty())
+                    CommandLineValues::fail ("the name of \"" + item.unreadableName + "\" is not UTF-8 text, which its output's "
+                                                                                      "name could not carry; rename it in UTF-8",
+                                             CommandLineValues::fileErrorExitCode);
+
                 auto input = openAudioInput (item.input);
 
                 if (! item.output.getParentDirectory().isDirectory())
                     CommandLineValues::fail ("cannot make the folder \"" + item.output.getParentDirectory().getFullPathName() + "\"",
                                              CommandLineValues::fileErrorExitCode);
 
-                AudioFileOutput output (checkOutputLocation (item.output, &item.input), item.format,
-                                        input.sampleRate, input.numChannels);
+                const auto location = checkOutputLocation (item.output, &item.input);
+
+                if (location.isStream)
+                    CommandLineValues::fail ("output \"" + item.output.getFullPathName() + "\" is a FIFO or a device; a batch writes "
+                                                                                           "files: remove it, or give another --out-dir",
+                                             CommandLineValues::fileErrorExitCode);
+
+                const auto format = job.chooseFormat (item.format, input);
+                AudioFileOutput output (location.target, format, input.sampleRate, input.numChannels);
                 const auto length = juce::jmax ((juce::int64) 1, input.lengthInSamples.value_or (1));
-                auto rendered = job.render (input, output, item.format, [&] (juce::int64 done) {
+                auto rendered = job.render (input, output, format, [&] (juce::int64 done) {
                     fractionDone.store ((float) ((double) done / (double) length), std::memory_order_relaxed);
                     return ! ScopedInterruptHandler::requested();
                 });
@@ -186,7 +203,7 @@ namespace BatchRender
             {
                 if (outcomes[i].input.isEmpty())
                 {
-                    outcomes[i].input = items[i].input.getFullPathName();
+                    outcomes[i].input = describeInput (items[i]);
                     outcomes[i].output = items[i].output.getFullPathName();
                     outcomes[i].label = items[i].label;
                     outcomes[i].error = "interrupted";
@@ -237,8 +254,7 @@ namespace BatchRender
         Console::report (RenderReport::table (outcomes));
         Console::report (RenderReport::summary (outcomes, wallSeconds));
 
-        if (job.wantsJson())
-            Console::printJson (RenderReport::toJson (job.settingsAsJson(), outcomes, wallSeconds));
+        job.recordOutcomes (outcomes, wallSeconds);
 
         if (ScopedInterruptHandler::requested())
             ScopedInterruptHandler::fail ("the files not finished were not written, existing outputs were left unchanged");
@@ -257,17 +273,20 @@ namespace BatchRender
         return "\nvelorina-render IN... --out-dir DIR [flags]\n"
                "  Many files at once, with the flags above and these:\n"
              + CommandLineValues::helpLine ("IN...", "audio files, and folders whose audio files are rendered")
-             + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing); each keeps")
-             + CommandLineValues::helpLine ("", "its input's name and format (Ogg Vorbis becomes WAV)")
+             + CommandLineValues::helpLine (juce::String (outDirFlag) + " DIR", "folder for the outputs (made when missing, and may be an")
+             + CommandLineValues::helpLine ("", "input folder given --suffix); each keeps its input's name,")
+             + CommandLineValues::helpLine ("", "format and sample depth: integer stays integer (16 or 24-bit),")
+             + CommandLineValues::helpLine ("", "float WAV stays float, Ogg Vorbis becomes 32-bit float WAV;")
+             + CommandLineValues::helpLine ("", "--bits gives every output one depth")
              + CommandLineValues::helpLine (juce::String (suffixFlag) + " TEXT", "added to each output's name, e.g. -tube (default none)")
              + CommandLineValues::helpLine (juce::String (jobsFlag) + " N", "files rendered at once: 1 to " + juce::String (maximumJobs)
                                                                               + " (default: the number of cores)")
              + CommandLineValues::helpLine (recursiveSwitch, "also the audio files in the folders' subfolders, keeping")
              + CommandLineValues::helpLine ("", "the tree below each folder in DIR")
              + "  Every file goes through a processor of its own. A file that fails does not stop the\n"
-               "  others: the table at the end names its error, and the exit code is 1. Two inputs that\n"
-               "  would be written to one output, or an output that is an input, stop the batch before\n"
-               "  anything renders.\n";
+               "  others: the table at the end names its error, and the exit code is 1 (a file whose name\n"
+               "  is not UTF-8 is such a failure). Two inputs that would be written to one output, or an\n"
+               "  output that is an input, stop the batch before anything renders.\n";
         // clang-format on
     }
 }

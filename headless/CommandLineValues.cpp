@@ -38,16 +38,42 @@ namespace CommandLineValues
         return formatNumber (minimum) + " to " + formatNumber (maximum) + suffix;
     }
 
+    namespace
+    {
+        // The one way numbers are written on the command line: decimal, with an optional sign
+        // and fraction ("-3", "+2.5", ".1", "10."), never hexadecimal, exponents or words.
+        bool isDecimal (const juce::String& text)
+        {
+            auto* character = text.toRawUTF8();
+            auto digits = 0, points = 0;
+
+            if (*character == '+' || *character == '-')
+                ++character;
+
+            for (; *character != 0; ++character)
+            {
+                if (*character >= '0' && *character <= '9')
+                    ++digits;
+                else if (*character == '.' && points++ == 0)
+                    continue;
+                else
+                    return false;
+            }
+
+            return digits > 0;
+        }
+    }
+
     double parseNumber (const juce::String& flag, const juce::String& text,
                         double minimum, double maximum, const juce::String& unit)
     {
         const auto trimmed = text.trim();
-        char* end = nullptr;
-        const auto value = std::strtod (trimmed.toRawUTF8(), &end);
 
-        if (trimmed.isEmpty() || end == nullptr || *end != '\0' || ! std::isfinite (value))
+        if (! isDecimal (trimmed))
             failUsage (flag + " \"" + text + "\" is not a number; accepted "
                        + describeRange (minimum, maximum, unit));
+
+        const auto value = std::strtod (trimmed.toRawUTF8(), nullptr);
 
         // A bound held in single precision lies up to half a float step off its decimal text.
         const auto slack = (std::abs (minimum) + std::abs (maximum)) * (double) std::numeric_limits<float>::epsilon();
@@ -61,16 +87,15 @@ namespace CommandLineValues
     int parseInteger (const juce::String& flag, const juce::String& text, int minimum, int maximum)
     {
         const auto trimmed = text.trim();
+        const auto accepted = "accepted " + juce::String (minimum) + " to " + juce::String (maximum);
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
-            failUsage (flag + " \"" + text + "\" is not a whole number; accepted "
-                       + juce::String (minimum) + " to " + juce::String (maximum));
+        const auto value = isDecimal (trimmed) ? std::strtod (trimmed.toRawUTF8(), nullptr) : std::nan ("");
 
-        const auto value = trimmed.getLargeIntValue();
+        if (! (value == std::floor (value)))
+            failUsage (flag + " \"" + text + "\" is not a whole number; " + accepted);
 
-        if (trimmed.length() > 10 || value < minimum || value > maximum)
-            failUsage (flag + " " + text + " is out of range; accepted "
-                       + juce::String (minimum) + " to " + juce::String (maximum));
+        if (value < minimum || value > maximum)
+            failUsage (flag + " " + text + " is out of range; " + accepted);
 
         return (int) value;
     }

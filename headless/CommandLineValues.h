@@ -28,7 +28,9 @@ namespace CommandLineValues
     [[noreturn]] void fail (const juce::String& message, int exitCode);
     [[noreturn]] void failUsage (const juce::String& message);
 
-    // A number, whole text only, inside [minimum, maximum]; the unit appears in the error. Bounds
+    // A number, whole text only, inside [minimum, maximum]; the unit appears in the error. Numbers
+    // are decimal, with an optional sign and fraction ("-3", "2.5", ".1"); hexadecimal, exponents
+    // and words are refused, and a whole number is one whose value is whole ("16", "16.0"). Bounds
     // that are single-precision values (a parameter's range) accept their decimal text: "0.1" is
     // not refused for lying a hair below 0.1f.
     double parseNumber (const juce::String& flag, const juce::String& text,

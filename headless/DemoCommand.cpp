@@ -89,23 +89,26 @@ CommandWithHelp makeDemoCommand()
 {
     const auto run = [] (const juce::ArgumentList& arguments) {
         const ScopedInterruptHandler interrupts;
-        RenderJob job (arguments, 1, demoSetting);
-        const auto& files = job.getPositionals();
 
-        if (files.size() != 1)
-            CommandLineValues::failUsage ("--demo expects one file, OUT, but got " + juce::String (files.size()));
+        RenderJob::run (arguments, 1, demoSetting, {}, {}, [] (RenderJob& job) {
+            const auto& files = job.getPositionals();
 
-        auto signal = DemoSignal::make();
-        AudioInput demo;
-        demo.numChannels = signal.getNumChannels();
-        demo.sampleRate = DemoSignal::sampleRate;
-        demo.lengthInSamples = signal.getNumSamples();
-        demo.name = "the demo signal";
-        demo.samples = std::make_unique<BufferSamples> (std::move (signal));
+            if (files.size() != 1)
+                CommandLineValues::failUsage ("--demo expects one file, OUT, but got " + juce::String (files.size()));
 
-        OutputFolders folders (files[0]);
-        job.runSingle (std::move (demo), files[0], nullptr);
-        folders.keep();
+            auto signal = DemoSignal::make();
+            AudioInput demo;
+            demo.numChannels = signal.getNumChannels();
+            demo.sampleRate = DemoSignal::sampleRate;
+            demo.lengthInSamples = signal.getNumSamples();
+            demo.name = "the demo signal";
+            demo.samples = std::make_unique<BufferSamples> (std::move (signal));
+
+            job.nameSingleRender (demo.name, files[0]);
+            OutputFolders folders (files[0]);
+            job.runSingle (std::move (demo), files[0], nullptr);
+            folders.keep();
+        });
     };
 
     const auto help = [] {

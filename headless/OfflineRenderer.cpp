@@ -9,7 +9,7 @@ namespace
     // this many ticks of its timer; the renderer drives them itself instead of waiting for them.
     constexpr int ticksOfOversamplingSwitch = 15;
 
-    void writeAlignedPart (juce::AudioBuffer<float>& buffer, int toDrop, int numSamples, juce::AudioFormatWriter& writer,
+    void writeAlignedPart (const juce::AudioBuffer<float>& buffer, int toDrop, int numSamples, juce::AudioFormatWriter& writer,
                            OutputQuantiser& quantiser, SignalLevels& levels)
     {
         const auto numToWrite = numSamples - toDrop;
@@ -18,9 +18,8 @@ namespace
             return;
 
         levels.add (buffer, toDrop, numToWrite);
-        quantiser.process (buffer, toDrop, numToWrite);
 
-        if (writer.writeFromAudioSampleBuffer (buffer, toDrop, numToWrite))
+        if (quantiser.write (buffer, toDrop, numToWrite, writer))
             return;
 
         // A signal may interrupt the write it asks to stop.

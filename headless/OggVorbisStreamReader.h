@@ -6,9 +6,11 @@
 #include <vorbis/vorbisfile.h>
 
 // An Ogg Vorbis file or stream, decoded in order by libvorbisfile without seeking, so its length is
-// not known before its end. A stream whose last page (the one marked as the end of the stream)
-// never comes was cut short; a gap in the pages or a damaged packet stops the decoding, and what
-// came before it stands.
+// not known before its end. The links of a chained stream (as `cat a.ogg b.ogg` makes) follow one
+// another while they keep the first one's channels and rate; a link in another format ends the
+// samples there. A stream whose last page (the one marked as the end of the stream) never comes
+// was cut short; a gap in the pages or a damaged packet stops the decoding, and what came before
+// it stands. Refused: an Ogg stream of another codec (named), and one cut short in its headers.
 class OggVorbisStreamReader : public StreamAudioReader
 {
 public:
@@ -16,6 +18,9 @@ public:
 
 private:
     int decode (int* const* destSamples, int numDestChannels, int startOffset, int numSamples) override;
+
+    // Why vorbisfile could not read the headers: another codec, headers cut short or damaged.
+    [[noreturn]] void refuseHeaders() const;
 
     void watchPages (const void* bytes, size_t size);
     static size_t readBytes (void* destination, size_t size, size_t count, void* reader);
@@ -27,16 +32,20 @@ private:
         OggVorbis_File file {};
     };
 
-    // The same bytes, split into pages only to see whether the last one ends the stream.
+    // The same bytes, split into pages only to see whether the last one ends the stream, and
+    // which codec the first one names.
     struct PageWatch
     {
         PageWatch();
         ~PageWatch();
         ogg_sync_state sync {};
         ogg_page page {};
+        bool pageSeen = false;
+        juce::MemoryBlock firstPacket;   // the start of the first page's body
     };
 
     PageWatch pageWatch;
     VorbisFile vorbis;
     bool lastPageEndsStream = false;
+    int currentLink = 0;
 };

@@ -1,24 +1,34 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
-// What happens to the rendered samples on their way into an integer file: triangular (TPDF) dither
-// of plus or minus one step of the output's last bit where asked, and a count of the samples beyond
-// full scale, which an integer format clips. Float output passes unchanged and never clips.
+#include <vector>
+
+// The rendered samples on their way into the output. Float output passes as it is and never clips.
+// Integer output is rounded to the nearest step of its last bit (ties to even), after triangular
+// (TPDF) dither of plus or minus one step where asked, so that its error has no offset; samples
+// beyond full scale are clipped and counted. The integers reach the writer left-justified in 32 bits, as JUCE's
+// writers take them, so that a writer's own conversion only drops the bits below the step.
 class OutputQuantiser
 {
 public:
-    // `bits` of the output's integer samples, or 0 for float output.
-    OutputQuantiser (int integerBits, bool dither);
+    // `integerBits` of the output's samples, or 0 for float output.
+    OutputQuantiser (int integerBits, bool dither, int numChannels, int maximumBlockSize);
 
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // Writes the samples from startSample on of every channel; false when the writer fails.
+    bool write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, juce::AudioFormatWriter& writer);
 
     juce::int64 getClippedSamples() const noexcept { return clippedSamples; }
 
 private:
+    int quantise (float sample);
+
     const int integerBits;
     const bool dither;
-    const float step;
+    const double stepsPerUnit;   // 2^(bits - 1): full scale in steps of the last bit
+    const int largest;           // the largest integer sample, one step below full scale
+    std::vector<std::vector<int>> integers;
+    std::vector<const int*> channels;   // null-terminated, as the writers take them
 
     // A fixed seed: the same render gives the same file, whatever else runs beside it.
     juce::Random noise { 0x5eed };

@@ -3,6 +3,7 @@
 #include "BatchRender.h"
 #include "Interruption.h"
 #include "RenderJob.h"
+#include "RenderReport.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ namespace
               "  temporary file beside it, so a failed render leaves an existing OUT unchanged. Flags\n"
               "  and files may come in any order, but after -- every word is a file name: give the\n"
               "  flags first, then --, then a file name that starts with a dash.\n"
+            + RenderReport::describeJson()
             + BatchRender::describeFlags();
     }
 
@@ -32,29 +34,32 @@ namespace
     {
         // From the start: opening a FIFO waits for its writer, and a signal must end that wait too.
         const ScopedInterruptHandler interrupts;
-        RenderJob job (arguments, 0, {}, BatchRender::getFlagNames(), BatchRender::getSwitchNames());
 
-        if (BatchRender::isAskedFor (job.getFlags()))
-        {
-            BatchRender::run (job);
-            return;
-        }
+        RenderJob::run (arguments, 0, {}, BatchRender::getFlagNames(), BatchRender::getSwitchNames(), [&arguments] (RenderJob& job) {
+            if (BatchRender::isAskedFor (job.getFlags()))
+            {
+                BatchRender::run (job);
+                return;
+            }
 
-        const auto& files = job.getPositionals();
+            const auto& files = job.getPositionals();
 
-        if (files.size() != 2)
-            CommandLineValues::failUsage ("expected two files, IN and OUT, but got " + juce::String (files.size())
-                                          + (endsTheFlags (arguments) ? "; after --, every word is a file name: give the flags before it"
-                                                                      : " (for many files give --out-dir DIR)"));
+            if (files.size() != 2)
+                CommandLineValues::failUsage ("expected two files, IN and OUT, but got " + juce::String (files.size())
+                                              + (endsTheFlags (arguments) ? "; after --, every word is a file name: give the flags before it"
+                                                                          : " (for many files give --out-dir DIR)"));
 
-        if (files[0] == "-")
-        {
-            job.runSingle (openStandardInput(), files[1], nullptr);
-            return;
-        }
+            if (files[0] == "-")
+            {
+                job.nameSingleRender ("standard input", files[1]);
+                job.runSingle (openStandardInput(), files[1], nullptr);
+                return;
+            }
 
-        const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
-        job.runSingle (openAudioInput (input), files[1], &input);
+            const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
+            job.nameSingleRender (input.getFullPathName(), files[1]);
+            job.runSingle (openAudioInput (input), files[1], &input);
+        });
     }
 }
 

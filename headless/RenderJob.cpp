@@ -45,7 +45,8 @@ namespace
 
 RenderJob::RenderJob (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults,
                       const juce::StringArray& extraFlags, const juce::StringArray& extraSwitches)
-    : flags (arguments, firstArgument, jobFlags (extraFlags), jobSwitches (extraSwitches))
+    : flags (arguments, firstArgument, jobFlags (extraFlags), jobSwitches (extraSwitches)),
+      creationTime (juce::Time::getMillisecondCounterHiRes())
 {
     formats.registerBasicFormats();
     parameterValues = ParameterFlags::parse (processor.parameters, flags, defaults);
@@ -69,13 +70,12 @@ juce::String RenderJob::describeFlags (const ParameterFlags::DefaultValues& defa
                                                        + " (default " + juce::String (defaultBlockSize) + ")")
          + describeOutputFormats()
          + CommandLineValues::helpLine (juce::String (ditherFlag) + " on|off", "TPDF dither of +-1 step of the last bit before integer")
-         + CommandLineValues::helpLine ("", "output (default: on for 16-bit output, off for 24-bit; float is")
-         + CommandLineValues::helpLine ("", "never dithered). Clipped samples of integer output are counted")
-         + CommandLineValues::helpLine ("", "and reported in a warning")
-         + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as JSON on standard")
-         + CommandLineValues::helpLine ("", "output instead, not with OUT -: { \"settings\", \"files\": [ one")
-         + CommandLineValues::helpLine ("", "object per file: input, output, ok, levels in dBFS, clipped")
-         + CommandLineValues::helpLine ("", "samples, warnings ... or error ], \"summary\" }")
+         + CommandLineValues::helpLine ("", "output is rounded to the nearest step (default: on for 16-bit")
+         + CommandLineValues::helpLine ("", "output, off for 24-bit; float is never dithered). Clipped")
+         + CommandLineValues::helpLine ("", "samples of integer output are counted and reported in a warning")
+         + CommandLineValues::helpLine (jsonSwitch, "print the summary (a batch's table too) as one JSON document")
+         + CommandLineValues::helpLine ("", "on standard output instead, also when the command fails; not")
+         + CommandLineValues::helpLine ("", "with OUT - (its shape is told below the render command's flags)")
          + CommandLineValues::helpLine (quietSwitch, "print only errors and warnings (on standard error)");
     // clang-format on
 }
@@ -88,16 +88,31 @@ bool RenderJob::wantsDither (const OutputFormatChoice& format) const
     return format.bitsPerSample <= largestDitheredByDefault;
 }
 
-OutputFormatChoice RenderJob::chooseFormat (const juce::File* output)
+OutputFormatChoice RenderJob::chooseNamedFormat (const juce::File* output)
 {
     const auto bits = flags.getValue (bitsFlag);
-    const auto format = output != nullptr ? chooseOutputFormat (*output, bits, formats)
-                                          : chooseStandardOutputFormat (bits, formats);
+    return output != nullptr ? chooseOutputFormat (*output, bits, formats) : chooseStandardOutputFormat (bits, formats);
+}
 
+OutputFormatChoice RenderJob::checkDither (const OutputFormatChoice& format) const
+{
     if (format.isFloat() && wantsDither (format))
         CommandLineValues::failUsage ("--dither on needs integer output (16 or 24-bit): " + format.description
                                       + " keeps every sample as it is rendered");
     return format;
+}
+
+OutputFormatChoice RenderJob::chooseFormat (const juce::File* output)
+{
+    return checkDither (chooseNamedFormat (output));
+}
+
+OutputFormatChoice RenderJob::chooseFormat (const OutputFormatChoice& named, const AudioInput& input) const
+{
+    if (flags.getValue (bitsFlag).has_value())
+        return checkDither (named);
+
+    return checkDither (keepInputDepth (named, input.bitsPerSample, input.isFloat));
 }
 
 RenderReport::Outcome RenderJob::render (AudioInput& input, RenderOutput& output, const OutputFormatChoice& format,
@@ -113,7 +128,7 @@ RenderReport::Outcome RenderJob::renderThrough (VelorinaAudioProcessor& processo
                                                 const std::function<bool (juce::int64)>& keepGoing) const
 {
     OfflineRenderer renderer (processorToUse, input.numChannels, input.sampleRate, blockSize);
-    OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format));
+    OutputQuantiser quantiser (format.isFloat() ? 0 : format.bitsPerSample, wantsDither (format), input.numChannels, blockSize);
 
     RenderReport::Outcome outcome;
     outcome.report = renderer.render (*input.samples, output.getWriter(), quantiser, keepGoing);
@@ -141,18 +156,19 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
                                                   : Console::Reports::toStandardOutput);
 
     const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument);
-    const auto target = toStandardOutput ? juce::File() : checkOutputLocation (outputFile, inputFile);
+    const auto location = toStandardOutput ? OutputLocation() : checkOutputLocation (outputFile, inputFile);
     const auto format = chooseFormat (toStandardOutput ? nullptr : &outputFile);
 
     std::unique_ptr<RenderOutput> output;
 
     if (toStandardOutput)
-        output = std::make_unique<StandardOutput> (format, input.sampleRate, input.numChannels, input.lengthInSamples);
+        output = std::make_unique<StreamedOutput> (format, input.sampleRate, input.numChannels);
+    else if (location.isStream)
+        output = std::make_unique<StreamedOutput> (location.target, format, input.sampleRate, input.numChannels);
     else
-        output = std::make_unique<AudioFileOutput> (target, format, input.sampleRate, input.numChannels);
+        output = std::make_unique<AudioFileOutput> (location.target, format, input.sampleRate, input.numChannels);
 
-    const auto outputName = toStandardOutput ? juce::String ("standard output") : outputFile.getFullPathName();
-    Console::report ("velorina-render: " + describeInput (input) + " -> " + outputName + " (" + format.description
+    Console::report ("velorina-render: " + describeInput (input) + " -> " + singleOutput + " (" + format.description
                      + ") with " + summariseSettings());
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
@@ -170,15 +186,87 @@ void RenderJob::runSingle (AudioInput input, const juce::String& outputArgument,
     });
 
     progress.finish();
-    outcome.input = input.name;
-    outcome.output = outputName;
+    outcome.input = singleInput;
+    outcome.output = singleOutput;
 
     for (const auto& warning : RenderReport::warnings (outcome))
         Console::warning (warning);
 
     Console::report ("velorina-render: done: " + RenderReport::describeDone (outcome));
+    recordOutcomes ({ outcome }, (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001);
+}
 
-    if (wantsJson())
-        Console::printJson (RenderReport::toJson (settingsAsJson(), { outcome },
-                                                  (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001));
+void RenderJob::nameSingleRender (const juce::String& input, const juce::String& outputArgument)
+{
+    singleInput = input;
+    singleToStandardOutput = outputArgument == "-";
+    singleOutput = singleToStandardOutput ? juce::String ("standard output")
+                                          : juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument).getFullPathName();
+}
+
+void RenderJob::recordOutcomes (std::vector<RenderReport::Outcome> outcomes, double wallSeconds)
+{
+    recorded = std::move (outcomes);
+    recordedWallSeconds = wallSeconds;
+}
+
+juce::var RenderJob::describeAsJson (const juce::String& error)
+{
+    auto outcomes = recorded;
+
+    if (outcomes.empty() && singleInput.isNotEmpty())
+    {
+        RenderReport::Outcome failed;
+        failed.input = singleInput;
+        failed.output = singleOutput;
+        failed.error = error;
+        outcomes.push_back (failed);
+    }
+
+    const auto wallSeconds = recorded.empty() ? (juce::Time::getMillisecondCounterHiRes() - creationTime) * 0.001 : recordedWallSeconds;
+    return RenderReport::toJson (settingsAsJson(), outcomes, wallSeconds, error);
+}
+
+void RenderJob::run (const juce::ArgumentList& arguments, int firstArgument, const ParameterFlags::DefaultValues& defaults,
+                     const juce::StringArray& extraFlags, const juce::StringArray& extraSwitches,
+                     const std::function<void (RenderJob&)>& work)
+{
+    std::optional<RenderJob> job;
+
+    try
+    {
+        job.emplace (arguments, firstArgument, defaults, extraFlags, extraSwitches);
+        work (*job);
+
+        if (job->printsJson())
+            Console::printJson (job->describeAsJson ({}));
+    }
+    catch (const CommandLineValues::Failure& failure)
+    {
+        // Standard output carries the audio when OUT is "-"; a command line refused before its
+        // flags were read still says what went wrong, with no settings.
+        if (job.has_value() && job->printsJson())
+            Console::printJson (job->describeAsJson (failure.message));
+        else if (! job.has_value() && asksForJson (arguments, firstArgument))
+            Console::printJson (RenderReport::toJson ({}, {}, 0.0, failure.message));
+
+        throw;
+    }
+}
+
+bool RenderJob::printsJson() const { return wantsJson() && ! singleToStandardOutput; }
+
+bool RenderJob::asksForJson (const juce::ArgumentList& arguments, int firstArgument)
+{
+    auto asked = false;
+
+    for (int i = firstArgument; i < arguments.size() && arguments[i].text != "--"; ++i)
+    {
+        if (arguments[i].text == "-")
+            return false;
+
+        asked = asked || arguments[i].text == jsonSwitch;
+    }
+
+    return asked;
 }

@@ -32,6 +32,9 @@ namespace RenderReport
             return wallSeconds > 0.0 ? audioSeconds / wallSeconds : 0.0;
         }
 
+        // As the settings name it: "off", "4x".
+        juce::String describeOversampling (int factor) { return factor > 1 ? juce::String (factor) + "x" : "off"; }
+
         juce::String describeDuration (double seconds)
         {
             const auto whole = (int) seconds;
@@ -52,7 +55,7 @@ namespace RenderReport
             + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
             + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
             + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
-            + "; oversampling " + (report.oversamplingFactor > 1 ? juce::String (report.oversamplingFactor) + "x" : "off")
+            + "; oversampling " + describeOversampling (report.oversamplingFactor)
             + ", latency " + juce::String (report.latencySamples) + " samples"
             + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
     }
@@ -172,7 +175,7 @@ namespace RenderReport
             + juce::String (realTimeFactor (audioSeconds, wallSeconds), 1) + "x real time";
     }
 
-    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds)
+    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds, const juce::String& error)
     {
         juce::Array<juce::var> files;
         int failures = 0;
@@ -180,35 +183,32 @@ namespace RenderReport
 
         for (const auto& outcome : outcomes)
         {
+            // Every file has every property: those a failed render has no value for are null.
+            const auto ok = outcome.succeeded();
+            const auto& report = outcome.report;
+            const auto ifOk = [ok] (const juce::var& value) { return ok ? value : juce::var(); };
+
             auto* file = new juce::DynamicObject();
             file->setProperty ("input", outcome.input);
             file->setProperty ("output", outcome.output);
-            file->setProperty ("ok", outcome.succeeded());
+            file->setProperty ("ok", ok);
+            file->setProperty ("channels", ifOk (outcome.numChannels));
+            file->setProperty ("sampleRate", ifOk (outcome.sampleRate));
+            file->setProperty ("seconds", ifOk (outcome.audioSeconds()));
+            file->setProperty ("inputPeakDb", ifOk (decibelsOrNull (report.input.getPeak())));
+            file->setProperty ("inputRmsDb", ifOk (decibelsOrNull (report.input.getRms())));
+            file->setProperty ("outputPeakDb", ifOk (decibelsOrNull (report.output.getPeak())));
+            file->setProperty ("outputRmsDb", ifOk (decibelsOrNull (report.output.getRms())));
+            file->setProperty ("clippedSamples", ifOk (report.clippedSamples));
+            file->setProperty ("nonFiniteInputSamples", ifOk (report.input.getNonFiniteSamples()));
+            file->setProperty ("oversampling", ifOk (describeOversampling (report.oversamplingFactor)));
+            file->setProperty ("latencySamples", ifOk (report.latencySamples));
+            file->setProperty ("renderSeconds", ifOk (rounded (report.processingSeconds, 1000.0)));
+            file->setProperty ("warnings", juce::var (ok ? warnings (outcome) : juce::StringArray()));
+            file->setProperty ("error", ok ? juce::var() : juce::var (outcome.error));
 
-            if (outcome.succeeded())
-            {
-                const auto& report = outcome.report;
-                file->setProperty ("channels", outcome.numChannels);
-                file->setProperty ("sampleRate", outcome.sampleRate);
-                file->setProperty ("seconds", outcome.audioSeconds());
-                file->setProperty ("inputPeakDb", decibelsOrNull (report.input.getPeak()));
-                file->setProperty ("inputRmsDb", decibelsOrNull (report.input.getRms()));
-                file->setProperty ("outputPeakDb", decibelsOrNull (report.output.getPeak()));
-                file->setProperty ("outputRmsDb", decibelsOrNull (report.output.getRms()));
-                file->setProperty ("clippedSamples", report.clippedSamples);
-                file->setProperty ("nonFiniteInputSamples", report.input.getNonFiniteSamples());
-                file->setProperty ("oversampling", report.oversamplingFactor);
-                file->setProperty ("latencySamples", report.latencySamples);
-                file->setProperty ("renderSeconds", rounded (report.processingSeconds, 1000.0));
-                file->setProperty ("warnings", juce::var (warnings (outcome)));
-                audioSeconds += outcome.audioSeconds();
-            }
-            else
-            {
-                file->setProperty ("error", outcome.error);
-                ++failures;
-            }
-
+            failures += ok ? 0 : 1;
+            audioSeconds += ok ? outcome.audioSeconds() : 0.0;
             files.add (juce::var (file));
         }
 
@@ -223,6 +223,21 @@ namespace RenderReport
         document->setProperty ("settings", settings);
         document->setProperty ("files", files);
         document->setProperty ("summary", juce::var (totals));
+        document->setProperty ("error", error.isEmpty() ? juce::var() : juce::var (error));
         return juce::var (document);
+    }
+
+    juce::String describeJson()
+    {
+        return "  The JSON document of --json has one shape for every outcome:\n"
+               "    { \"settings\": the flags' values as in the summary (oversampling \"off\", \"4x\" ...), null when\n"
+               "      the command line was refused before they were read,\n"
+               "      \"files\": [ one object per file, each with every property: \"input\" and \"output\" (full\n"
+               "      paths, or \"standard input\"), \"ok\", \"channels\", \"sampleRate\", \"seconds\", \"inputPeakDb\",\n"
+               "      \"inputRmsDb\", \"outputPeakDb\", \"outputRmsDb\" (null for silence), \"clippedSamples\",\n"
+               "      \"nonFiniteInputSamples\", \"oversampling\", \"latencySamples\", \"renderSeconds\", \"warnings\"\n"
+               "      and \"error\"; what a failed file has no value for is null ],\n"
+               "      \"summary\": { \"files\", \"failures\", \"audioSeconds\", \"wallSeconds\", \"realTimeFactor\" },\n"
+               "      \"error\": what ended the command with an exit code other than 0, else null }\n";
     }
 }

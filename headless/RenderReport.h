@@ -44,6 +44,10 @@ namespace RenderReport
     juce::String table (const std::vector<Outcome>& outcomes);
     juce::String summary (const std::vector<Outcome>& outcomes, double wallSeconds);
 
-    // { "settings": ..., "files": [ one object per file ], "summary": { ... } }
-    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds);
+    // { "settings": ..., "files": [ one object per file ], "summary": { ... }, "error": ... }: one
+    // shape for every outcome, as describeJson() tells it; `error` is what ended the command, if
+    // anything did.
+    juce::var toJson (const juce::var& settings, const std::vector<Outcome>& outcomes, double wallSeconds,
+                      const juce::String& error);
+    juce::String describeJson();
 }

@@ -35,8 +35,6 @@ std::unique_ptr<SequentialInput> SequentialInput::openStandardInput()
     return std::unique_ptr<SequentialInput> (new SequentialInput (STDIN_FILENO, false));
 }
 
-bool SequentialInput::isStandardInputTerminal() { return isatty (STDIN_FILENO) != 0; }
-
 SequentialInput::SequentialInput (int fileDescriptor, bool closeWhenDone)
     : descriptor (fileDescriptor), ownsDescriptor (closeWhenDone)
 {
@@ -87,26 +85,13 @@ bool SequentialInput::readMore()
 
 bool SequentialInput::waitUntilReadable()
 {
-    // A signal that asks to stop may reach another thread than the one waiting here: the wait
-    // looks at the request between short polls, so that a render waiting on a quiet pipe or a FIFO
-    // without its writer stops too.
-    constexpr int pollIntervalMs = 100;
+    // Readable, or its writer gone: the read tells which. A wait ended by a signal that asks to
+    // stop is no error of the input.
+    if (ScopedInterruptHandler::waitUntilReady (descriptor, POLLIN))
+        return true;
 
-    while (! ScopedInterruptHandler::requested())
-    {
-        pollfd request { descriptor, POLLIN, 0 };
-        const auto ready = ::poll (&request, 1, pollIntervalMs);
-
-        // Readable, or its writer gone: the read tells which.
-        if (ready > 0)
-            return true;
-
-        if (ready < 0 && errno != EINTR)
-        {
-            readError = std::strerror (errno);
-            return false;
-        }
-    }
+    if (! ScopedInterruptHandler::requested())
+        readError = std::strerror (errno);
 
     return false;
 }

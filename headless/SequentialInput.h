@@ -29,21 +29,21 @@ public:
     // Only forward: the bytes in between are read and dropped.
     bool setPosition (juce::int64 newPosition) override;
 
-    // Copies up to maxBytes (at most the buffer's size) of what comes next, without reading past it.
+    // Copies up to maxBytes (at most largestPeek) of what comes next, without reading past it:
+    // fewer only where the input ends.
     int peek (void* destination, int maxBytes);
+    static constexpr int largestPeek = 1 << 16;
 
     // Why reading stopped before the input's end ("Input/output error"); empty when it reached
     // the end, or was interrupted.
     const juce::String& getReadError() const noexcept { return readError; }
-
-    static bool isStandardInputTerminal();
 
 private:
     SequentialInput (int descriptor, bool closeWhenDone);
     bool readMore();
     bool waitUntilReadable();
 
-    static constexpr int bufferSize = 1 << 16;
+    static constexpr int bufferSize = largestPeek;
 
     const int descriptor;
     const bool ownsDescriptor;

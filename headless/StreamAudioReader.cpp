@@ -9,6 +9,15 @@ StreamAudioReader::StreamAudioReader (std::unique_ptr<SequentialInput> sourceToU
 {
 }
 
+void StreamAudioReader::checkChannelCount() const
+{
+    constexpr unsigned int largestChannelCount = 2;
+
+    if (numChannels < 1 || numChannels > largestChannelCount)
+        name.fail ("has " + juce::String (numChannels) + (numChannels == 1 ? " channel" : " channels")
+                   + "; only mono and stereo files are accepted");
+}
+
 int StreamAudioReader::readNext (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const auto before = samplesDelivered;
@@ -38,8 +47,8 @@ bool StreamAudioReader::readSamples (int* const* destSamples, int numDestChannel
     {
         auto wanted = numSamples;
 
-        if (claimedLength.has_value())
-            wanted = (int) juce::jmin ((juce::int64) wanted, *claimedLength - samplesDelivered);
+        if (const auto end = limit())
+            wanted = (int) juce::jmin ((juce::int64) wanted, *end - samplesDelivered);
 
         const auto got = wanted > 0 ? decode (destSamples, numDestChannels, startOffsetInDestBuffer, wanted) : 0;
         endReached = got == 0;
@@ -55,16 +64,33 @@ bool StreamAudioReader::readSamples (int* const* destSamples, int numDestChannel
     return true;
 }
 
+std::optional<juce::int64> StreamAudioReader::limit() const noexcept
+{
+    if (claimedLength.has_value() && availableLength.has_value())
+        return juce::jmin (*claimedLength, *availableLength);
+
+    return claimedLength.has_value() ? claimedLength : availableLength;
+}
+
 void StreamAudioReader::stopAtDamage (const juce::String& what)
 {
     if (damage.isEmpty())
         damage = what;
 }
 
+void StreamAudioReader::stopAtFormatChange (const juce::String& what)
+{
+    if (formatChange.isEmpty())
+        formatChange = what;
+}
+
 StreamAudioReader::Ending StreamAudioReader::getEnding() const noexcept
 {
     if (damage.isNotEmpty())
         return Ending::damaged;
+
+    if (formatChange.isNotEmpty())
+        return Ending::formatChanges;
 
     if ((claimedLength.has_value() && samplesDelivered < *claimedLength) || missingEndWithoutClaim.isNotEmpty())
         return Ending::cutShort;

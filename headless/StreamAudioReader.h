@@ -29,18 +29,25 @@ public:
 
     enum class Ending
     {
-        whole,      // where the header or the format says the audio ends
-        cutShort,   // before that: the input stopped early
-        damaged     // at data the decoder cannot read past
+        whole,          // where the header or the format says the audio ends
+        cutShort,       // before that: the input stopped early
+        damaged,        // at data the decoder cannot read past
+        formatChanges   // where the stream goes on in another format, which one render cannot keep
     };
 
     // How the input ended, once readNext has returned short; for damage, what the decoder found;
-    // for an input cut short, what did not come ("the 48000 samples its header claims").
+    // for a change of format, what the stream changes to; for an input cut short, what did not
+    // come ("the 48000 samples its header claims").
     Ending getEnding() const noexcept;
     const juce::String& getDamage() const noexcept { return damage; }
+    const juce::String& getFormatChange() const noexcept { return formatChange; }
     juce::String describeMissingEnd() const;
 
     const InputName& getName() const noexcept { return name; }
+
+    // Fails unless the input is mono or stereo: what the renderer accepts, and what its reading
+    // of a format's frames may rely on.
+    void checkChannelCount() const;
 
     // The formats there are decoders for, as a refusal of anything else lists them.
     static constexpr const char* acceptedFormats = "accepted: WAV, AIFF, FLAC and Ogg Vorbis";
@@ -52,8 +59,15 @@ protected:
 
     void setClaimedLength (std::optional<juce::int64> length) noexcept { claimedLength = length; }
 
+    // Where the samples end whatever the header claims, e.g. at the end of the chunk that holds
+    // them: an input that holds fewer than it claims stops there and is reported as cut short.
+    void setAvailableLength (juce::int64 length) noexcept { availableLength = length; }
+
     // The decoder cannot go on: `what` it found, e.g. "a frame whose checksum does not match".
     void stopAtDamage (const juce::String& what);
+
+    // The stream goes on in another format, `what`: e.g. "a link of 1 channel at 44100 Hz".
+    void stopAtFormatChange (const juce::String& what);
 
     // The decoder knows that its input stopped early although it claimed no length: `missingEnd`
     // is what did not come, e.g. "its last page, which ends an Ogg stream".
@@ -66,8 +80,10 @@ private:
     bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) final;
 
-    std::optional<juce::int64> claimedLength;
+    std::optional<juce::int64> limit() const noexcept;
+
+    std::optional<juce::int64> claimedLength, availableLength;
     juce::int64 samplesDelivered = 0;
     bool endReached = false;
-    juce::String damage, missingEndWithoutClaim;
+    juce::String damage, formatChange, missingEndWithoutClaim;
 };

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 // A progress bar on standard error, drawn only where it is a terminal and reports are wanted, so
-// logs, pipes and --quiet stay clean.
+// logs, pipes and --quiet stay clean. It is asked after every block of a render: the line is
+// formatted only when it is shown, and shown only when what it says changes (a stream's seconds
+// at most 20 times a second).
 class TerminalProgress
 {
 public:
@@ -23,7 +25,9 @@ private:
     void draw (const juce::String& line);
 
     const bool enabled;
-    juce::String shownLine;
+    juce::String shownLine, shownDetail;
+    juce::int64 shownValue = -1;
+    juce::uint32 lastDrawMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TerminalProgress)
 };

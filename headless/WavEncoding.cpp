@@ -18,9 +18,6 @@ namespace WavEncoding
             { 0x0031, "GSM 6.10" },
             { 0x0055, "MPEG layer 3" },
         };
-
-        // An extensible header names its encoding by a GUID whose first two bytes are the tag.
-        constexpr size_t extensibleSubFormatOffset = 24;
     }
 
     int findFormatTag (const void* fmtChunk, size_t size)
@@ -28,7 +25,7 @@ namespace WavEncoding
         const auto* bytes = static_cast<const juce::uint8*> (fmtChunk);
         const auto tag = (int) juce::ByteOrder::littleEndianShort (bytes);
 
-        if (tag == extensible && size >= extensibleSubFormatOffset + 2)
+        if (tag == extensible && size >= smallestExtensibleFormat)
             return (int) juce::ByteOrder::littleEndianShort (bytes + extensibleSubFormatOffset);
 
         return tag;
@@ -45,6 +42,6 @@ namespace WavEncoding
 
     juce::String acceptedEncodings()
     {
-        return "accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32-bit float";
+        return "accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32 or 64-bit float";
     }
 }

@@ -8,6 +8,11 @@ namespace WavEncoding
 {
     inline constexpr int pcm = 1, ieeeFloat = 3, extensible = 0xfffe;
 
+    // An extensible header names its encoding by a GUID whose first two bytes are the tag: the
+    // chunk's body must reach that far.
+    inline constexpr size_t extensibleSubFormatOffset = 24;
+    inline constexpr size_t smallestExtensibleFormat = extensibleSubFormatOffset + 2;
+
     // The encoding's format tag; for an extensible header, the tag its sub-format stands for.
     // `fmtChunk` holds the chunk's body, as many bytes as there are (at least 2).
     int findFormatTag (const void* fmtChunk, size_t size);

@@ -13,19 +13,13 @@ namespace
     int chunkName (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); }
 }
 
-WavFileWriter::WavFileWriter (juce::OutputStream* stream, double rate, int channels, int bits,
-                              std::optional<juce::int64> announcedLength, bool streamCanSeekBack)
+WavFileWriter::WavFileWriter (juce::OutputStream* stream, double rate, int channels, int bits, bool streamCanSeekBack)
     : juce::AudioFormatWriter (stream, "WAV file", rate, (unsigned int) channels, (unsigned int) bits),
       canSeekBack (streamCanSeekBack),
       headerStart (stream->getPosition())
 {
     usesFloatingPointData = bits == 32;
-
-    const auto bytesPerFrame = (juce::uint64) channels * (juce::uint64) bits / 8;
-    const auto announcedBytes = announcedLength.has_value() ? (juce::uint64) *announcedLength * bytesPerFrame : 0;
-    const auto sizeIsKnown = announcedLength.has_value() && ! canSeekBack && announcedBytes <= largestRiffData;
-
-    writeHeader (sizeIsKnown ? announcedBytes : (juce::uint64) unknownDataSize, false);
+    writeHeader (unknownDataSize, false);
 }
 
 WavFileWriter::~WavFileWriter()
@@ -42,37 +36,43 @@ void WavFileWriter::writeHeader (juce::uint64 dataBytes, bool isRF64)
     const auto riffBytes = 4 + (8 + ds64ChunkBytes) + (8 + formatBytes) + factBytes + 8 + dataBytes + padding;
     const auto frames = dataBytes / juce::jmax (1u, bytesPerFrame);
 
-    output->writeInt (chunkName (isRF64 ? "RF64" : "RIFF"));
-    output->writeInt (isRF64 ? -1 : (int) (juce::uint32) riffBytes);
-    output->writeInt (chunkName ("WAVE"));
+    // In one write: a reader of a FIFO may take a header that arrives in pieces for a short one.
+    juce::MemoryOutputStream header;
+
+    header.writeInt (chunkName (isRF64 ? "RF64" : "RIFF"));
+    header.writeInt (isRF64 ? -1 : (int) (juce::uint32) riffBytes);
+    header.writeInt (chunkName ("WAVE"));
 
     // Room for the 64-bit sizes: padding in a plain file, "ds64" in RF64.
-    output->writeInt (chunkName (isRF64 ? "ds64" : "JUNK"));
-    output->writeInt (ds64ChunkBytes);
-    output->writeInt64 (isRF64 ? (juce::int64) riffBytes : 0);
-    output->writeInt64 (isRF64 ? (juce::int64) dataBytes : 0);
-    output->writeInt64 (isRF64 ? (juce::int64) frames : 0);
-    output->writeInt (0);
+    header.writeInt (chunkName (isRF64 ? "ds64" : "JUNK"));
+    header.writeInt (ds64ChunkBytes);
+    header.writeInt64 (isRF64 ? (juce::int64) riffBytes : 0);
+    header.writeInt64 (isRF64 ? (juce::int64) dataBytes : 0);
+    header.writeInt64 (isRF64 ? (juce::int64) frames : 0);
+    header.writeInt (0);
 
-    output->writeInt (chunkName ("fmt "));
-    output->writeInt (formatBytes);
-    output->writeShort ((short) (usesFloatingPointData ? WavEncoding::ieeeFloat : WavEncoding::pcm));
-    output->writeShort ((short) numChannels);
-    output->writeInt ((int) sampleRate);
-    output->writeInt ((int) (bytesPerFrame * (unsigned int) sampleRate));
-    output->writeShort ((short) bytesPerFrame);
-    output->writeShort ((short) bitsPerSample);
+    header.writeInt (chunkName ("fmt "));
+    header.writeInt (formatBytes);
+    header.writeShort ((short) (usesFloatingPointData ? WavEncoding::ieeeFloat : WavEncoding::pcm));
+    header.writeShort ((short) numChannels);
+    header.writeInt ((int) sampleRate);
+    header.writeInt ((int) (bytesPerFrame * (unsigned int) sampleRate));
+    header.writeShort ((short) bytesPerFrame);
+    header.writeShort ((short) bitsPerSample);
 
     if (usesFloatingPointData)
     {
-        output->writeShort (0);   // no extension
-        output->writeInt (chunkName ("fact"));
-        output->writeInt (factChunkBytes);
-        output->writeInt (isRF64 ? -1 : (int) (juce::uint32) frames);
+        header.writeShort (0);   // no extension
+        header.writeInt (chunkName ("fact"));
+        header.writeInt (factChunkBytes);
+        header.writeInt (isRF64 ? -1 : (int) (juce::uint32) frames);
     }
 
-    output->writeInt (chunkName ("data"));
-    output->writeInt (isRF64 ? -1 : (int) (juce::uint32) dataBytes);
+    header.writeInt (chunkName ("data"));
+    header.writeInt (isRF64 ? -1 : (int) (juce::uint32) dataBytes);
+
+    if (! output->write (header.getData(), header.getDataSize()))
+        failed = true;
 }
 
 bool WavFileWriter::write (const int** samples, int numSamples)

@@ -47,6 +47,17 @@ namespace
     }
 
     const char* const renderSetting = "--oversampling 4 --saturation 6 --intensity 70";
+
+    juce::StringArray propertyNames (const juce::var& object)
+    {
+        juce::StringArray names;
+
+        if (auto* properties = object.getDynamicObject())
+            for (const auto& property : properties->getProperties())
+                names.add (property.name.toString());
+
+        return names;
+    }
 }
 
 TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
@@ -66,26 +77,36 @@ TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
                                          folder);
     ASSERT_EQ (batch.exitCode, 0) << batch.standardError << batch.outputText();
 
-    // Each output keeps the input's place below its folder, its name and its format (Ogg becomes WAV).
+    // Each output keeps the input's place below its folder, its name, its format and its samples'
+    // depth (Ogg becomes 32-bit float WAV): the single render of each, at that depth, is the same.
     EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "),
                "bass/amp/mic-tube.aiff bass/di-tube.flac drums-tube.wav keys-tube.wav vocal-tube.wav");
 
-    const std::pair<const char*, const char*> pairs[] {
-        { "stems/drums.wav", "out/drums-tube.wav" },
-        { "stems/bass/di.flac", "out/bass/di-tube.flac" },
-        { "stems/bass/amp/mic.aiff", "out/bass/amp/mic-tube.aiff" },
-        { "stems/keys.ogg", "out/keys-tube.wav" },
-        { "vocal.wav", "out/vocal-tube.wav" },
+    struct Pair
+    {
+        const char* input;
+        const char* output;
+        int bits;
     };
 
-    for (const auto& [input, output] : pairs)
+    const Pair pairs[] {
+        { "stems/drums.wav", "out/drums-tube.wav", 24 },
+        { "stems/bass/di.flac", "out/bass/di-tube.flac", 16 },
+        { "stems/bass/amp/mic.aiff", "out/bass/amp/mic-tube.aiff", 24 },
+        { "stems/keys.ogg", "out/keys-tube.wav", 32 },
+        { "vocal.wav", "out/vocal-tube.wav", 16 },
+    };
+
+    for (const auto& [input, output, bits] : pairs)
     {
         SCOPED_TRACE (input);
-        const auto single = ShellScript::run (juce::String ("\"$R\" ") + input + " single" + juce::File (output).getFileExtension()
-                                                  + " --quiet " + renderSetting,
+        const auto extension = juce::File (output).getFileExtension();
+        const auto single = ShellScript::run (juce::String ("\"$R\" ") + input + " single" + extension + " --quiet --bits "
+                                                  + juce::String (bits) + " " + renderSetting,
                                               folder);
         ASSERT_EQ (single.exitCode, 0) << single.standardError;
-        EXPECT_TRUE (sameSamples (folder.getChildFile (output), folder.getChildFile ("single" + juce::File (output).getFileExtension())));
+        EXPECT_EQ (readAudio (folder.getChildFile (output)).bitsPerSample, bits);
+        EXPECT_TRUE (sameSamples (folder.getChildFile (output), folder.getChildFile ("single" + extension)));
         EXPECT_TRUE (batch.outputText().contains (juce::File (input).getFileName())) << batch.outputText();
     }
 
@@ -94,10 +115,13 @@ TEST (RenderBatch, RendersAFolderTreeAndFilesFileByFileAsSingleRendersDo)
     EXPECT_TRUE (batch.outputText().contains ("5 files, 0 failures; ")) << batch.outputText();
     EXPECT_TRUE (batch.outputText().contains (" of audio in ")) << batch.outputText();
 
-    // Without --recursive a folder gives only the files directly in it.
-    const auto flat = ShellScript::run ("\"$R\" stems --out-dir flat --quiet", folder);
+    // Without --recursive a folder gives only the files directly in it; --bits gives every output
+    // one depth.
+    const auto flat = ShellScript::run ("\"$R\" stems --out-dir flat --quiet --bits 16", folder);
     ASSERT_EQ (flat.exitCode, 0) << flat.standardError;
     EXPECT_EQ (filesBelow (folder.getChildFile ("flat")).joinIntoString (" "), "drums.wav keys.wav");
+    EXPECT_EQ (readAudio (folder.getChildFile ("flat/drums.wav")).bitsPerSample, 16);
+    EXPECT_EQ (readAudio (folder.getChildFile ("flat/keys.wav")).bitsPerSample, 16);
 }
 
 TEST (RenderBatch, AFileThatFailsDoesNotStopTheOthers)
@@ -122,6 +146,30 @@ TEST (RenderBatch, AFileThatFailsDoesNotStopTheOthers)
     EXPECT_TRUE (result.standardError.contains ("error: 3 of 5 files failed; the others were rendered")) << result.standardError;
 }
 
+// A folder rendered into itself with a suffix gets its outputs beside its inputs. A file whose name
+// is not UTF-8 (a Latin-1 byte here) is one of the batch's files: it fails with its name shown,
+// and the others are rendered.
+TEST (RenderBatch, RendersAFolderIntoItselfAndNamesAFileWhoseNameIsNotUtf8)
+{
+    const auto folder = makeTestFolder();
+    writeInputs (folder.getChildFile ("stems"), { { "a.wav", 2, 48000.0, 16 }, { "b.flac", 1, 48000.0, 16 } });
+
+    const auto itself = ShellScript::run ("\"$R\" stems --out-dir stems --suffix -t --quiet", folder);
+    EXPECT_EQ (itself.exitCode, 0) << itself.standardError;
+    EXPECT_EQ (filesBelow (folder.getChildFile ("stems")).joinIntoString (" "), "a-t.wav a.wav b-t.flac b.flac");
+
+    const auto latin1 = ShellScript::run ("mkdir named; cp stems/a.wav named/good.wav; cp stems/a.wav \"named/$(printf 'caf\\351.wav')\";"
+                                          " \"$R\" named --out-dir out",
+                                          folder);
+    EXPECT_EQ (latin1.exitCode, 1) << latin1.standardError;
+    EXPECT_EQ (filesBelow (folder.getChildFile ("out")).joinIntoString (" "), "good.wav");
+    EXPECT_TRUE (latin1.outputText().contains ("caf\\xe9.wav")) << latin1.outputText();
+    EXPECT_TRUE (latin1.outputText().contains ("2 files, 1 failure")) << latin1.outputText();
+    EXPECT_TRUE (latin1.standardError.contains ("error: the name of \"" + folder.getChildFile ("named").getFullPathName()
+                                                + "/caf\\xe9.wav\" is not UTF-8 text"))
+        << latin1.standardError;
+}
+
 TEST (RenderBatch, RefusesAClashOrAnOverwrittenInputBeforeAnythingRenders)
 {
     const auto folder = makeTestFolder();
@@ -139,7 +187,8 @@ TEST (RenderBatch, RefusesAClashOrAnOverwrittenInputBeforeAnythingRenders)
         { "one/take.wav two/take.wav --out-dir out", "would both be written to" },
         { "one two --out-dir out", "would both be written to" },
         { "solo.flac solo.flac --out-dir out", "would both be written to" },
-        { "one/take.wav --out-dir one", "is one of the inputs; nothing was rendered: give --suffix or another --out-dir" },
+        { "one/take.wav --out-dir one", "would replace that input itself; nothing was rendered: give --suffix or another --out-dir" },
+        { "one --out-dir one", "would replace that input itself; nothing was rendered: give --suffix or another --out-dir" },
         { "- --out-dir out", "standard input (\"-\") cannot be part of a batch" },
         { "empty --out-dir out", "no audio files to render in empty" },
         { "solo.flac --out-dir a-file", "--out-dir \"a-file\" is not a folder" },
@@ -196,7 +245,7 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_TRUE ((bool) (*files)[0]["ok"]);
     EXPECT_EQ ((int) (*files)[1]["channels"], 1);
     EXPECT_EQ ((double) (*files)[1]["sampleRate"], 44100.0);
-    EXPECT_EQ ((int) (*files)[1]["oversampling"], 8);
+    EXPECT_EQ ((*files)[1]["oversampling"].toString(), "8x");
     EXPECT_GT ((int) (*files)[1]["latencySamples"], 0);
     EXPECT_NEAR ((double) (*files)[0]["inputPeakDb"], juce::Decibels::gainToDecibels (0.6), 0.1);
     EXPECT_FALSE ((bool) (*files)[2]["ok"]);
@@ -209,6 +258,9 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     EXPECT_EQ ((int) document["summary"]["files"], 4);
     EXPECT_EQ ((int) document["summary"]["failures"], 1);
     EXPECT_GT ((double) document["summary"]["realTimeFactor"], 0.0);
+    EXPECT_EQ (document["error"].toString(), "1 of 4 files failed; the others were rendered");
+    EXPECT_EQ (propertyNames ((*files)[2]), propertyNames ((*files)[0])) << "a failed file has another shape";
+    EXPECT_TRUE ((*files)[2]["channels"].isVoid() && (*files)[0]["error"].isVoid());
     EXPECT_TRUE (batch.standardError.contains ("error: 1 of 4 files failed")) << batch.standardError;
     EXPECT_TRUE (batch.standardError.contains ("warning: input \"" + folder.getChildFile ("cut.wav").getFullPathName() + "\" ended after"))
         << batch.standardError;
@@ -224,7 +276,44 @@ TEST (RenderBatch, JsonAndQuietForBatchesAndSingleRenders)
     ASSERT_TRUE (summary.isObject()) << single.outputText();
     EXPECT_EQ (summary["files"].getArray()->size(), 1);
     EXPECT_NEAR ((double) summary["files"][0]["seconds"], 2600.0 / 48000.0, 1.0e-9);
+    EXPECT_EQ (summary["files"][0]["input"].toString(), folder.getChildFile ("a.wav").getFullPathName());
+    EXPECT_EQ (propertyNames (summary), propertyNames (document));
     EXPECT_EQ (single.standardError, "");
+
+    // Whatever ends the command, the document has the same shape, and says what ended it.
+    struct Failing
+    {
+        const char* arguments;
+        int exitCode;
+        int numFiles;
+        const char* error;
+    };
+
+    const Failing failing[] {
+        { "bad.wav single.wav --json", 1, 1, "is not in a known audio format" },
+        { "a.wav missing/single.wav --json", 1, 1, "the folder" },
+        { "a.wav a.wav --out-dir collide --json", 2, 0, "would both be written to" },
+        { "a.wav single.wav --json --saturation 11", 2, 0, "--saturation 11 is out of range" },
+    };
+
+    for (const auto& f : failing)
+    {
+        SCOPED_TRACE (f.arguments);
+        const auto result = ShellScript::run (juce::String ("\"$R\" ") + f.arguments, folder);
+        EXPECT_EQ (result.exitCode, f.exitCode) << result.standardError;
+        const auto failed = juce::JSON::parse (result.outputText());
+        ASSERT_TRUE (failed.isObject()) << result.outputText();
+        EXPECT_EQ (propertyNames (failed), propertyNames (document));
+        ASSERT_EQ (failed["files"].size(), f.numFiles);
+        EXPECT_TRUE (failed["error"].toString().contains (f.error)) << failed["error"].toString();
+
+        if (f.numFiles == 1)
+        {
+            EXPECT_EQ (propertyNames (failed["files"][0]), propertyNames ((*files)[0]));
+            EXPECT_FALSE ((bool) failed["files"][0]["ok"]);
+            EXPECT_EQ (failed["files"][0]["error"], failed["error"]);
+        }
+    }
 
     // Quiet: nothing on standard output, errors and warnings still on standard error.
     const auto quiet = ShellScript::run ("\"$R\" a.wav bad.wav --out-dir quiet --quiet && exit 3;"

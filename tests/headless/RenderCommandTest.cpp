@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 // velorina-render, run as a child process on real audio files that the tests write and read back.
@@ -333,6 +334,8 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
     folder.getChildFile ("garbage.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("a-file").replaceWithText ("a plain file");
     ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), true));
+    folder.getChildFile ("data.bin").replaceWithText ("the user's data");
+    ASSERT_TRUE (folder.getChildFile ("data.bin").createSymbolicLink (folder.getChildFile ("to-data.wav"), true));
     const juce::String precious = "an earlier render the user keeps";
     existing.replaceWithText (precious);
 
@@ -352,7 +355,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "missing input",      arguments ({ path ("missing.wav"), out }),                 1, "does not exist" },
         { "input is a folder",  arguments ({ folder.getFullPathName(), out }),             1, "is a folder" },
         { "unreadable input",   arguments ({ path ("garbage.wav"), out }),                 1, "is not in a known audio format" },
-        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32-bit float; convert it first, e.g. sox" },
+        { "mu-law samples",     arguments ({ path ("mulaw.wav"), out }),                   1, "holds WAV audio of \xc2\xb5-law samples, which are not supported; accepted WAV samples are 8, 16, 24 or 32-bit PCM (also fewer bits in as many bytes) and 32 or 64-bit float; convert it first, e.g. sox" },
         { "A-law samples",      arguments ({ path ("alaw.wav"), out }),                    1, "holds WAV audio of A-law samples, which are not supported" },
         { "three channels",     arguments ({ path ("three.wav"), out }),                   1, "has 3 channels; only mono and stereo" },
         { "rate too low",       arguments ({ path ("slow.wav"), out }),                    1, "has a sample rate of 500 Hz; accepted: 1000 to 768000 Hz" },
@@ -375,6 +378,9 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         { "output is a folder", arguments ({ in, folder.getFullPathName() }),              1, "is a folder" },
         { "missing folder",     arguments ({ in, path ("nowhere/out.wav") }),              1, "does not exist" },
         { "folder is a file",   arguments ({ in, path ("a-file/out.wav") }),               1, "is a file, not a folder" },
+        { "link to a non-audio name", arguments ({ in, path ("to-data.wav") }),            2, "to-data.wav\" is a symbolic link to \"" },
+        { "name too long",      arguments ({ in, path ((juce::String::repeatedString ("n", 300) + ".wav").toRawUTF8()) }),
+                                                                                           1, "cannot be written: its name is 304 bytes long, and the file system takes names of at most" },
         // clang-format on
     };
 
@@ -389,6 +395,7 @@ TEST (RenderCommand, RefusesBadInputAndLeavesAnExistingOutputUntouched)
         EXPECT_TRUE (result.output.contains ("error: ")) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (existing.loadFileAsString(), precious);
+        EXPECT_EQ (folder.getChildFile ("data.bin").loadFileAsString(), "the user's data");
         EXPECT_TRUE (input.existsAsFile());
 
         const auto filesAfter = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
@@ -421,6 +428,29 @@ TEST (RenderCommand, WritesOutputNamesAsLongAsTheFileSystemAccepts)
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left behind";
         output.deleteFile();
     }
+}
+
+// A rendered file that replaces another keeps that file's mode and owner (where the user may set
+// it: root here, when the tests run as root); a new one gets the mode the umask gives. Through a
+// symbolic link the file it points to is written, in the format its own name gives.
+TEST (RenderCommand, AReplacedOutputKeepsItsModeAndOwnerAndALinkIsWrittenThrough)
+{
+    const auto folder = makeTestFolder();
+    writeAudio (folder.getChildFile ("in.wav"), makeSines (1, 1000, 48000.0, 0.5f), 48000.0, 16);
+
+    const auto result = ShellScript::run ("R() { \"$R\" in.wav \"$@\" --quiet; };"
+                                          " echo old > private.wav; chmod 600 private.wav; R private.wav; stat -c %a private.wav;"
+                                          " if [ \"$(id -u)\" = 0 ]; then echo old > theirs.wav; chown nobody:nogroup theirs.wav;"
+                                          " chmod 640 theirs.wav; R theirs.wav; stat -c '%a %U:%G' theirs.wav; else echo 640 nobody:nogroup; fi;"
+                                          " (umask 002; R shared.wav); stat -c %a shared.wav; (umask 077; R own.wav); stat -c %a own.wav;"
+                                          " ln -s real.flac link.wav; R link.wav; test -L link.wav && echo link kept;"
+                                          " echo old > existing.wav; ln -s existing.wav link.flac; R link.flac",
+                                          folder);
+    EXPECT_EQ (result.exitCode, 0) << result.standardError;
+    EXPECT_EQ (result.outputText(), "600\n640 nobody:nogroup\n664\n600\nlink kept\n") << result.standardError;
+    EXPECT_EQ (readAudio (folder.getChildFile ("real.flac")).formatName, "FLAC file");
+    EXPECT_EQ (readAudio (folder.getChildFile ("existing.wav")).formatName, "WAV file");
+    EXPECT_EQ (readAudio (folder.getChildFile ("private.wav")).audio.getNumSamples(), 1000);
 }
 
 // A file name in another encoding (here a lone Latin-1 byte) is refused before it becomes a string:
@@ -577,6 +607,13 @@ TEST (RenderCommand, EveryFlagTakesItsDocumentedBoundsAndRefusesAStepBeyond)
         { { "--bits", "16", "--dither", "off" }, 0, "(16-bit WAV)" },
         { { "--dither", "on" }, 2, "--dither on needs integer output" },
         { { "--dither", "maybe" }, 2, "accepted on or off" },
+        // One rule for every number: decimal, with an optional sign and fraction.
+        { { "--input", "+3" }, 0, "input 3 dB" },
+        { { "--saturation", "0x5" }, 2, "--saturation \"0x5\" is not a number; accepted 1 to 10" },
+        { { "--saturation", "5e0" }, 2, "--saturation \"5e0\" is not a number" },
+        { { "--block", "16.0" }, 0, "done" },
+        { { "--block", "0x10" }, 2, "--block \"0x10\" is not a whole number; accepted 1 to 65536" },
+        { { "--block", "16.5" }, 2, "--block \"16.5\" is not a whole number" },
     };
 
     const auto folder = makeTestFolder();
@@ -685,36 +722,43 @@ TEST (RenderCommand, ClippedIntegerOutputIsReportedWithItsCountAndPeak)
     ASSERT_EQ (floatResult.exitCode, 0) << floatResult.output;
     EXPECT_FALSE (floatResult.output.contains ("warning")) << floatResult.output;
 
-    // What the integer formats must clip, counted on the float render.
+    // What each integer format must clip, counted on the float render: the samples that round to
+    // a step beyond the largest value it holds.
     const auto rendered = readAudio (floatOutput).audio;
-    juce::int64 beyondFullScale = 0;
+    const auto beyondFullScale = [&rendered] (int bits) {
+        const auto steps = std::ldexp (1.0, bits - 1);
+        juce::int64 count = 0;
 
-    for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
-        for (int i = 0; i < rendered.getNumSamples(); ++i)
-            beyondFullScale += std::abs (rendered.getSample (channel, i)) > 1.0f ? 1 : 0;
+        for (int channel = 0; channel < rendered.getNumChannels(); ++channel)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                count += std::abs (std::floor (rendered.getSample (channel, i) * steps + 0.5) + 0.5) > steps ? 1 : 0;
 
-    ASSERT_GT (beyondFullScale, 1000);
+        return count;
+    };
+
+    ASSERT_GT (beyondFullScale (24), 1000);
     const auto peakText = "peak +" + juce::String (juce::Decibels::gainToDecibels (rendered.getMagnitude (0, rendered.getNumSamples())), 1) + " dBFS";
 
-    for (const auto* bits : { "16", "24" })
+    for (const auto bits : { 16, 24 })
     {
-        SCOPED_TRACE (juce::String ("--bits ") + bits);
-        const auto output = folder.getChildFile (juce::String ("out") + bits + ".wav");
+        SCOPED_TRACE ("--bits " + juce::String (bits));
+        const auto output = folder.getChildFile ("out" + juce::String (bits) + ".wav");
         const auto result = runRenderer (arguments ({ input.getFullPathName(), output.getFullPathName(), "--output", "12",
-                                                      "--bits", bits, "--dither", "off" }));
+                                                      "--bits", juce::String (bits), "--dither", "off" }));
         EXPECT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("warning: " + output.getFullPathName() + ": " + juce::String (beyondFullScale)
-                                             + " samples clipped in the " + bits + "-bit output (" + peakText + ")"))
+        EXPECT_TRUE (result.output.contains ("warning: " + output.getFullPathName() + ": " + juce::String (beyondFullScale (bits))
+                                             + " samples clipped in the " + juce::String (bits) + "-bit output (" + peakText + ")"))
             << result.output;
         EXPECT_TRUE (result.output.contains ("lower --output")) << result.output;
     }
 }
 
 // The difference between an integer render and the float render of the same noise, in steps of
-// the integer format's last bit: TPDF dither of +-1 step adds a variance of 1/6 step to the
-// truncation's 1/12, so the error's standard deviation is 0.5 step; without dither it is
-// sqrt(1/12) = 0.29 step for a busy signal. Its mean is -0.5 step either way (JUCE truncates).
-TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
+// the integer format's last bit: rounding to the nearest step errs by at most half a step, with a
+// variance of 1/12 step for a busy signal (a deviation of 0.29 step); TPDF dither of +-1 step adds
+// 1/6, so that the error's deviation is 0.5 step and it stays within 1.5 steps. Either way the
+// error has no offset: its mean is 0.
+TEST (RenderCommand, IntegerOutputIsRoundedToTheNearestStepAndSixteenBitsAreDitheredUnlessAskedNotToBe)
 {
     struct Case
     {
@@ -733,54 +777,97 @@ TEST (RenderCommand, SixteenBitOutputIsDitheredUnlessAskedNotToBe)
     constexpr double sampleRate = 48000.0;
     constexpr int length = 48000;
     const auto folder = makeTestFolder();
-    const auto input = folder.getChildFile ("in.wav");
-    const auto reference = folder.getChildFile ("float.wav");
-    // Quiet noise, so that the samples' fractions of a step are spread evenly: a sine repeats a few
-    // values, and loud float samples have too few bits below a 24-bit step.
-    juce::AudioBuffer<float> noise (2, length);
-    juce::Random random (1);
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < length; ++i)
-            noise.setSample (channel, i, 0.02f * random.nextFloat() - 0.01f);
-
-    writeAudio (input, noise, sampleRate, 32);
-    ASSERT_EQ (runRenderer (arguments ({ input.getFullPathName(), reference.getFullPathName() })).exitCode, 0);
-    const auto exact = readAudio (reference).audio;
-
-    for (const auto& c : cases)
-    {
-        const auto output = folder.getChildFile ("out.flac");
-        auto args = arguments ({ input.getFullPathName(), output.getFullPathName(), "--bits", c.bits });
-
-        if (c.dither != nullptr)
-            args.addArray ({ "--dither", c.dither });
-
-        SCOPED_TRACE (args.joinIntoString (" "));
-        ASSERT_EQ (runRenderer (args).exitCode, 0);
-        const auto quantised = readAudio (output).audio;
-        ASSERT_EQ (quantised.getNumSamples(), length);
-
-        const auto step = std::ldexp (1.0, 1 - juce::String (c.bits).getIntValue());
-        double sum = 0.0, sumOfSquares = 0.0, largest = 0.0;
+    // Noise of the given level, and its float render.
+    const auto makeNoise = [&folder] (const juce::String& name, float level) {
+        juce::AudioBuffer<float> noise (2, length);
+        juce::Random random (1);
 
         for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                noise.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+        writeAudio (folder.getChildFile (name + ".wav"), noise, sampleRate, 32);
+        const auto reference = folder.getChildFile (name + "-float.wav");
+        EXPECT_EQ (runRenderer (arguments ({ folder.getChildFile (name + ".wav").getFullPathName(), reference.getFullPathName() })).exitCode, 0);
+        return readAudio (reference).audio;
+    };
+
+    struct Error
+    {
+        double mean = 0.0, deviation = 0.0, largest = 0.0;
+    };
+
+    // The integer render's error in steps of its last bit.
+    const auto errorOf = [&folder] (const juce::String& name, const juce::AudioBuffer<float>& exact, juce::StringArray flags) {
+        const auto output = folder.getChildFile ("out.flac");
+        flags.insert (0, folder.getChildFile (name + ".wav").getFullPathName());
+        flags.insert (1, output.getFullPathName());
+        EXPECT_EQ (runRenderer (flags).exitCode, 0);
+        const auto quantised = readAudio (output).audio;
+        const auto step = std::ldexp (1.0, 1 - readAudio (output).bitsPerSample);
+        double sum = 0.0, sumOfSquares = 0.0;
+        Error error;
+
+        for (int channel = 0; channel < 2 && quantised.getNumSamples() == length; ++channel)
         {
             for (int i = 0; i < length; ++i)
             {
-                const auto error = ((double) quantised.getSample (channel, i) - (double) exact.getSample (channel, i)) / step;
-                sum += error;
-                sumOfSquares += error * error;
-                largest = std::max (largest, std::abs (error));
+                const auto difference = ((double) quantised.getSample (channel, i) - (double) exact.getSample (channel, i)) / step;
+                sum += difference;
+                sumOfSquares += difference * difference;
+                error.largest = std::max (error.largest, std::abs (difference));
             }
         }
 
-        const auto mean = sum / (2.0 * length);
-        const auto deviation = std::sqrt (sumOfSquares / (2.0 * length) - mean * mean);
-        EXPECT_NEAR (mean, -0.5, 0.05);
-        EXPECT_NEAR (deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
-        EXPECT_LE (largest, c.dithered ? 2.0 : 1.0);
+        error.mean = sum / (2.0 * length);
+        error.deviation = std::sqrt (sumOfSquares / (2.0 * length) - error.mean * error.mean);
+        return error;
+    };
+
+    // Quiet noise, so that the samples' fractions of a step are spread evenly: a sine repeats a few
+    // values, and loud float samples have too few bits below a 24-bit step.
+    const auto quiet = makeNoise ("quiet", 0.01f);
+
+    for (const auto& c : cases)
+    {
+        auto flags = arguments ({ "--bits", c.bits });
+
+        if (c.dither != nullptr)
+            flags.addArray ({ "--dither", c.dither });
+
+        SCOPED_TRACE (flags.joinIntoString (" "));
+        const auto error = errorOf ("quiet", quiet, flags);
+        EXPECT_NEAR (error.mean, 0.0, 0.01);
+        EXPECT_NEAR (error.deviation, c.dithered ? 0.5 : std::sqrt (1.0 / 12.0), 0.03);
+        EXPECT_LE (error.largest, c.dithered ? 1.5 : 0.5);
     }
+
+    // Loud float samples lie exactly halfway between two 24-bit steps half of the time: rounded
+    // ties to even, they offset nothing either.
+    const auto loud = makeNoise ("loud", 0.9f);
+    const auto error = errorOf ("loud", loud, arguments ({ "--bits", "24" }));
+    EXPECT_NEAR (error.mean, 0.0, 0.01);
+    EXPECT_LE (error.largest, 0.5);
+
+    // Dithered digital silence is a symmetric noise of -1, 0 and +1 steps.
+    const auto silence = folder.getChildFile ("silence.wav");
+    juce::AudioBuffer<float> zeros (2, length);
+    zeros.clear();
+    writeAudio (silence, zeros, sampleRate, 16);
+    const auto output = folder.getChildFile ("silence-out.wav");
+    ASSERT_EQ (runRenderer (arguments ({ silence.getFullPathName(), output.getFullPathName(), "--bits", "16" })).exitCode, 0);
+    const auto dithered = readAudio (output).audio;
+    std::map<int, int> counts;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ++counts[juce::roundToInt (dithered.getSample (channel, i) * 32768.0f)];
+
+    ASSERT_EQ (counts.size(), 3u);
+    EXPECT_EQ (counts.begin()->first, -1);
+    EXPECT_EQ (counts.rbegin()->first, 1);
+    EXPECT_NEAR ((double) (counts[1] - counts[-1]) / (2.0 * length), 0.0, 0.01);
 }
 
 // sox warns about a float WAV header without the extension of its format chunk; Python's
