@@ -48,6 +48,6 @@ private:
     // Audio counted towards the next tick while ticks count audio.
     std::atomic<int> samplesSinceTick { 0 };
 
-    // A new processor runs the sequence once after its first preparation.
+    // Pending from the start, until the first preparation puts the choice in force.
     std::atomic<bool> switchPending { true };
 };
