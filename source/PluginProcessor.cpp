@@ -193,7 +193,9 @@ void VelorinaAudioProcessor::reportLatencyInForce()
     setLatencySamples (latencyInForce.load (relaxed));
 }
 
-void VelorinaAudioProcessor::beginBlock() noexcept
+// Both run around every block, inlined: with no switch to complete, select or count, they cost a
+// few loads.
+forcedinline void VelorinaAudioProcessor::beginBlock() noexcept
 {
     if (completeSwitchAtNextBlock.load (relaxed) && oversamplingSwitch.isPending())
     {
@@ -210,7 +212,7 @@ void VelorinaAudioProcessor::beginBlock() noexcept
     }
 }
 
-void VelorinaAudioProcessor::endBlock (int numSamples) noexcept
+forcedinline void VelorinaAudioProcessor::endBlock (int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -219,7 +221,10 @@ void VelorinaAudioProcessor::endBlock (int numSamples) noexcept
 
     // Faster than real time the switch's steps are counted in audio, so that a render never
     // depends on the machine's speed; the oversampler it selects is in the path from the next block.
-    if (isNonRealtime() && oversamplingSwitch.tickForAudio (numSamples, samplesPerSwitchTick (currentSampleRate.load (relaxed))))
+    if (! oversamplingSwitch.isPending() || ! isNonRealtime())
+        return;
+
+    if (oversamplingSwitch.tickForAudio (numSamples, samplesPerSwitchTick (currentSampleRate.load (relaxed))))
         selectOversampler (adoptOversamplingChoiceParameter());
 }
 

@@ -52,8 +52,15 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
     sampleRate = spec.sampleRate;
     designedCorner = 0.0f;
 
-    for (size_t index = 0; index < oversamplers.size(); ++index)
-        oversamplers[index].prepare (stagesOfOversampler[index], spec.maximumBlockSize);
+    // Their design does not depend on the rate: a preparation for the same block length only clears
+    // them, each as it is selected.
+    if (spec.maximumBlockSize != oversamplersBlockSize)
+    {
+        for (size_t index = 0; index < oversamplers.size(); ++index)
+            oversamplers[index].prepare (stagesOfOversampler[index], spec.maximumBlockSize);
+
+        oversamplersBlockSize = spec.maximumBlockSize;
+    }
 
     selectOversampler (oversamplingChoice);
 }

@@ -69,10 +69,12 @@ private:
     ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
     BiquadPair emphasis, deEmphasis;
 
-    // One for each number of factor-2 stages a choice asks for (none, 2, 3 and 4): about 3.3 MB
-    // of buffers together at 8192 frames, against 2 MB for the 16-times one alone.
+    // One for each number of factor-2 stages a choice asks for (none, 2, 3 and 4): 432 bytes of
+    // buffers a frame of the longest block together (3.5 MB at 8192 frames), against 248 for the
+    // 16-times one alone.
     std::array<Oversampler, 4> oversamplers;
     Oversampler* oversampler = &oversamplers.front();
+    size_t oversamplersBlockSize = 0;
     double sampleRate;
 
     // The corner the shelves were last designed for; none after a preparation.
