@@ -12,7 +12,9 @@ set(VELORINA_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/velorina")
 set(velorina_lv2_folder lib/lv2/velorina.lv2)
 set(velorina_man_folder "${CMAKE_INSTALL_MANDIR}/man1")
 set(velorina_desktop_folder "${CMAKE_INSTALL_DATADIR}/applications")
-set(velorina_install_folders "${CMAKE_INSTALL_BINDIR}" "${velorina_desktop_folder}" "${velorina_man_folder}" "${VELORINA_INSTALL_DOCDIR}")
+set(velorina_ardour_folder "${CMAKE_INSTALL_DATADIR}/velorina/ardour")
+set(velorina_install_folders "${CMAKE_INSTALL_BINDIR}" "${velorina_desktop_folder}" "${velorina_man_folder}" "${VELORINA_INSTALL_DOCDIR}"
+                             "${velorina_ardour_folder}")
 
 if(TARGET Velorina_VST3)
     if(NOT JUCE_TARGET_ARCHITECTURE)
@@ -79,5 +81,10 @@ foreach(size IN LISTS velorina_icon_sizes)
 endforeach()
 
 install(FILES "${velorina_man_page}" "${velorina_standalone_man_page}" DESTINATION "${velorina_man_folder}")
+
+# The Ardour action that moves sessions of release 1.0's LV2 plug-in to the current one, and its
+# runner without Ardour's window (README.md).
+install(FILES "${PROJECT_SOURCE_DIR}/resources/ardour/velorina-migrate-1.0.lua" "${PROJECT_SOURCE_DIR}/resources/ardour/velorina-migrate-1.0-headless.lua"
+        DESTINATION "${velorina_ardour_folder}")
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE"
         DESTINATION "${VELORINA_INSTALL_DOCDIR}")

@@ -5,10 +5,6 @@
 
 namespace
 {
-    // The processor's switch sequence takes the oversampler out, rebuilds it and puts it back over
-    // this many ticks of its timer; the renderer drives them itself instead of waiting for them.
-    constexpr int ticksOfOversamplingSwitch = 15;
-
     void writeAlignedPart (const juce::AudioBuffer<float>& buffer, int toDrop, int numSamples, juce::AudioFormatWriter& writer,
                            OutputQuantiser& quantiser, SignalLevels& levels)
     {
@@ -36,7 +32,6 @@ OfflineRenderer::OfflineRenderer (VelorinaAudioProcessor& processorToUse, int ch
     : processor (processorToUse), numChannels (channels), sampleRate (rate), blockSize (samplesPerBlock)
 {
     prepareProcessor();
-    completeOversamplingSwitch();
 }
 
 void OfflineRenderer::prepareProcessor()
@@ -53,17 +48,6 @@ void OfflineRenderer::prepareProcessor()
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
-}
-
-void OfflineRenderer::completeOversamplingSwitch()
-{
-    for (int tick = 0; tick < ticksOfOversamplingSwitch && processor.isOversamplingSwitchPending(); ++tick)
-        processor.timerCallback();
-
-    if (processor.isOversamplingSwitchPending())
-        CommandLineValues::fail ("the processor did not complete its oversampling switch within "
-                                     + juce::String (ticksOfOversamplingSwitch) + " timer ticks",
-                                 CommandLineValues::fileErrorExitCode);
 }
 
 OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::AudioFormatWriter& writer,

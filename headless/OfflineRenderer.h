@@ -24,13 +24,10 @@ public:
 };
 
 // Runs a whole signal through the processor the way a host renders offline: buses matching the
-// signal, one preparation, the processor's own oversampling switch completed before the first block,
-// every block under the callback lock. The output is time-aligned with the input and has its length:
-// the reported latency is dropped at the start and made up with silence fed at the end. Memory does
-// not grow with the signal's length: it streams block by block.
-//
-// The processor's timer, started by its preparation, never calls back here: no message loop runs in
-// velorina-render, so the renderer drives the switch's ticks itself, on the thread that renders.
+// signal, one preparation (which puts the oversampling chosen before it in force from the first
+// block), every block under the callback lock, faster than real time. The output is time-aligned
+// with the input and has its length: the reported latency is dropped at the start and made up with
+// silence fed at the end. Memory does not grow with the signal's length: it streams block by block.
 class OfflineRenderer
 {
 public:
@@ -54,7 +51,6 @@ public:
 
 private:
     void prepareProcessor();
-    void completeOversamplingSwitch();
 
     VelorinaAudioProcessor& processor;
     const int numChannels;

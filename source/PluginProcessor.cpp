@@ -13,6 +13,12 @@ namespace
     constexpr auto relaxed = std::memory_order_relaxed;
 
     constexpr int switchTimerIntervalMs = 10;
+
+    // The audio a tick of the switch lasts while ticks count audio.
+    int samplesPerSwitchTick (double sampleRate) noexcept
+    {
+        return juce::jmax (1, static_cast<int> (sampleRate * switchTimerIntervalMs / 1000.0));
+    }
 }
 
 // clang-format off
@@ -20,7 +26,8 @@ VelorinaAudioProcessor::VelorinaAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       // clang-format on
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      oversamplingParameterValue (*parameters.getRawParameterValue (ParameterIDs::oversampling))
 {
     parameters.state = juce::ValueTree ("Foo");
 
@@ -70,31 +77,35 @@ void VelorinaAudioProcessor::adoptControlParameterValues()
 
 void VelorinaAudioProcessor::timerCallback()
 {
-    rebuilds.freeReturned();
+    // Faster than real time the audio counts the switch's ticks (endBlock).
+    if (! isNonRealtime() && oversamplingSwitch.tick())
+        requestOversamplerForSwitch();
 
-    if (oversamplingSwitch.tick())
-        rebuildForSwitch();
-}
-
-bool VelorinaAudioProcessor::isOversamplingSwitchPending() const noexcept
-{
-    return oversamplingSwitch.isPending();
+    reportLatencyInForce();
 }
 
 int VelorinaAudioProcessor::getOversamplingFactor() const noexcept
 {
-    return builtOversamplingFactor.load (relaxed);
+    return selectedOversamplingFactor.load (relaxed);
+}
+
+int VelorinaAudioProcessor::getLatencyInForce() const noexcept
+{
+    return latencyInForce.load (relaxed);
+}
+
+void VelorinaAudioProcessor::completeOversamplingSwitchAtNextBlock() noexcept
+{
+    completeSwitchAtNextBlock.store (true, relaxed);
 }
 
 //==============================================================================
 void VelorinaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // Every plug-in wrapper holds the block lock around each block, so no block runs while the
-    // filters, the meters and the oversampler are rebuilt in place. An offer of the switch's, built
-    // for the settings before, must not replace them afterwards.
+    // filters, the meters and the oversamplers are rebuilt in place.
     std::optional<juce::ScopedLock> blockLock (std::in_place, getCallbackLock());
     const juce::ScopedLock preparing (preparationLock);
-    rebuilds.withdraw();
     const auto latency = prepareChain (sampleRate, samplesPerBlock);
 
     // Told only once the block lock is free: a host may answer a latency change at once by stopping
@@ -115,61 +126,106 @@ int VelorinaAudioProcessor::prepareChain (double sampleRate, int samplesPerBlock
     const auto numChannels = getTotalNumOutputChannels();
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
 
-    inputLevels.prepare (sampleRate);
-    outputLevels.prepare (sampleRate);
-
-    chain.prepare (spec, adoptOversamplingChoiceParameter());
-    builtOversamplingFactor.store (static_cast<int> (chain.getOversamplingFactor()), relaxed);
-
-    const auto latency = static_cast<int> (chain.getLatencyInSamples());
-    bypassDelay.prepare (numChannels, latency);
+    // A preparation builds everything for the choice as it stands: a switch still running is
+    // over, and one that starts before the first block's audio is completed there, so that a
+    // choice set before or in the first block is in force from that block on, in any host.
+    const auto choice = adoptOversamplingChoiceParameter();
+    chain.prepare (spec, choice);
+    bypassDelay.prepare (numChannels, static_cast<int> (chain.getLongestLatencyInSamples()));
+    selectOversampler (choice);
+    oversamplingSwitch.complete();
+    takenOversamplerRequests = oversamplerRequests.load (relaxed);
+    completeSwitchAtNextBlock.store (true, relaxed);
 
     preparedBlockSize = blockSize;
     preparedChannels = numChannels;
-    return latency;
+    return latencyInForce.load (relaxed);
 }
 
 float VelorinaAudioProcessor::adoptOversamplingChoiceParameter() noexcept
 {
-    const auto choice = parameters.getRawParameterValue (ParameterIDs::oversampling)->load (relaxed);
+    const auto choice = oversamplingParameterValue.load (relaxed);
     controls.oversamplingChoice.store (choice, relaxed);
     return choice;
 }
 
-void VelorinaAudioProcessor::rebuildForSwitch()
+void VelorinaAudioProcessor::selectOversampler (float choice) noexcept
 {
-    // Everything the host's last preparation built that a new oversampling choice changes is built
-    // anew here, while blocks go on with the parts in use: the audio thread takes the new ones at
-    // the start of its next block and never waits for this.
-    const juce::ScopedLock preparing (preparationLock);
+    // What a preparation does for a new choice, without allocating: the choice's oversampler, the
+    // filters and the bypass delay from silence, the meters from their floor.
+    chain.selectOversampler (choice);
+    const auto latency = static_cast<int> (chain.getLatencyInSamples());
+    bypassDelay.setDelay (latency);
 
-    // As a preparation does: the next tick comes one interval after the rebuild.
-    startTimer (switchTimerIntervalMs);
+    const auto sampleRate = currentSampleRate.load (relaxed);
+    inputLevels.prepare (sampleRate);
+    outputLevels.prepare (sampleRate);
 
-    auto parts = std::make_unique<RebuiltParts>();
-    parts->oversampler = SignalChain::makeOversampler (adoptOversamplingChoiceParameter(), static_cast<size_t> (preparedBlockSize));
-    const auto latency = static_cast<int> (parts->oversampler->getLatencyInSamples());
-    parts->bypassDelay.prepare (preparedChannels, latency);
-    builtOversamplingFactor.store (static_cast<int> (parts->oversampler->getOversamplingFactor()), relaxed);
-    rebuilds.offer (std::move (parts));
-
-    // The levels fall to their floor at the rebuild, as at a preparation; the next block's meters
-    // start from there.
-    inputLevels.publishFloor();
-    outputLevels.publishFloor();
-    setLatencySamples (latency);
+    selectedOversamplingFactor.store (static_cast<int> (chain.getOversamplingFactor()), relaxed);
+    latencyInForce.store (latency, relaxed);
 }
 
-void VelorinaAudioProcessor::takeRebuiltParts() noexcept
+void VelorinaAudioProcessor::requestOversamplerForSwitch()
 {
-    rebuilds.receive ([this] (RebuiltParts& parts) {
-        chain.exchangeOversampler (parts.oversampler);
-        bypassDelay.swap (parts.bypassDelay);
+    const juce::ScopedLock preparing (preparationLock);
 
-        const auto sampleRate = currentSampleRate.load (relaxed);
-        inputLevels.prepare (sampleRate);
-        outputLevels.prepare (sampleRate);
-    });
+    // As a preparation does: the next tick comes one interval after this one.
+    startTimer (switchTimerIntervalMs);
+
+    // The oversamplers are all built: the audio thread selects the new one at the start of its
+    // next block. The host hears of its latency now, and the levels fall to their floor, as at a
+    // preparation.
+    const auto choice = adoptOversamplingChoiceParameter();
+    requestedChoice.store (choice, relaxed);
+    oversamplerRequests.fetch_add (1, std::memory_order_release);
+    selectedOversamplingFactor.store (static_cast<int> (chain.getOversamplingFactor (choice)), relaxed);
+    latencyInForce.store (static_cast<int> (chain.getLatencyInSamples (choice)), relaxed);
+
+    inputLevels.publishFloor();
+    outputLevels.publishFloor();
+    setLatencySamples (latencyInForce.load (relaxed));
+}
+
+void VelorinaAudioProcessor::reportLatencyInForce()
+{
+    // A switch that the audio thread carried out is told to the host from here.
+    const juce::ScopedLock preparing (preparationLock);
+    setLatencySamples (latencyInForce.load (relaxed));
+}
+
+// Both run around every block, inlined: with no switch to complete, select or count, they cost a
+// few loads.
+forcedinline void VelorinaAudioProcessor::beginBlock() noexcept
+{
+    if (completeSwitchAtNextBlock.load (relaxed) && oversamplingSwitch.isPending())
+    {
+        selectOversampler (adoptOversamplingChoiceParameter());
+        oversamplingSwitch.complete();
+        takenOversamplerRequests = oversamplerRequests.load (std::memory_order_acquire);
+        return;
+    }
+
+    if (const auto requests = oversamplerRequests.load (std::memory_order_acquire); requests != takenOversamplerRequests)
+    {
+        takenOversamplerRequests = requests;
+        selectOversampler (requestedChoice.load (relaxed));
+    }
+}
+
+forcedinline void VelorinaAudioProcessor::endBlock (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    completeSwitchAtNextBlock.store (false, relaxed);
+
+    // Faster than real time the switch's steps are counted in audio, so that a render never
+    // depends on the machine's speed; the oversampler it selects is in the path from the next block.
+    if (! oversamplingSwitch.isPending() || ! isNonRealtime())
+        return;
+
+    if (oversamplingSwitch.tickForAudio (numSamples, samplesPerSwitchTick (currentSampleRate.load (relaxed))))
+        selectOversampler (adoptOversamplingChoiceParameter());
 }
 
 void VelorinaAudioProcessor::releaseResources() {}
@@ -184,7 +240,7 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     juce::ScopedNoDenormals noDenormals;
-    takeRebuiltParts();
+    beginBlock();
     bypassDelay.push (buffer);
 
     // Some hosts send blocks longer than they announced: those run as slices of the prepared size,
@@ -199,6 +255,8 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         start += length;
     }
     while (start < totalSamples);
+
+    endBlock (totalSamples);
 }
 
 void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -264,12 +322,17 @@ float VelorinaAudioProcessor::getOutputLevelRight() const noexcept { return outp
 void VelorinaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     makeInputPlayable (buffer);
-    takeRebuiltParts();
+
+    if (preparedBlockSize == 0)
+        return;
+
+    beginBlock();
 
     for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     bypassDelay.process (buffer);
+    endBlock (buffer.getNumSamples());
 }
 
 //==============================================================================
@@ -290,11 +353,18 @@ void VelorinaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelorinaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    ParameterState::restore (parameters, data, sizeInBytes);
+    restoreState (data, sizeInBytes);
+}
+
+bool VelorinaAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    if (! ParameterState::restore (parameters, data, sizeInBytes))
+        return false;
 
     // A restored value equal to the current one sends no change, so the members are brought in
     // line with the parameters here.
     adoptControlParameterValues();
+    return true;
 }
 
 //==============================================================================

@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ControlValues.h"
-#include "LockFreeHandover.h"
 #include "OversamplingSwitch.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/SignalChain.h"
@@ -66,10 +65,21 @@ public:
     float getOutputLevelLeft() const noexcept;
     float getOutputLevelRight() const noexcept;
 
-    // For a renderer that drives the timer itself: whether the oversampling switch still runs, and
-    // the factor the oversampler was last built with.
-    bool isOversamplingSwitchPending() const noexcept;
+    // The factor of the oversampler that the switch last chose.
     int getOversamplingFactor() const noexcept;
+
+    // The latency of the oversampler that the audio path takes from its next block on, in samples;
+    // any thread. It can run ahead of getLatencySamples(): a switch that the audio thread completes
+    // is told to the host from the message thread, on the timer's next tick.
+    int getLatencyInForce() const noexcept;
+
+    // For a host that restores a state while no audio runs, as after a preparation: the next
+    // block completes the oversampling switch the state starts, so that the restored choice is in
+    // force from that block on. Allocates and waits for nothing.
+    void completeOversamplingSwitchAtNextBlock() noexcept;
+
+    // Restores a state; false, with nothing changed, when the data holds no state of ours.
+    bool restoreState (const void* data, int sizeInBytes);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -87,16 +97,12 @@ private:
     int prepareChain (double sampleRate, int samplesPerBlock);
     float adoptOversamplingChoiceParameter() noexcept;
 
-    // What the switch's rebuild replaces: built on the timer's thread while blocks go on, taken
-    // over by the audio thread at the start of its next block.
-    struct RebuiltParts
-    {
-        std::unique_ptr<SignalChain::Oversampler> oversampler;
-        LatencyDelay bypassDelay;
-    };
-
-    void rebuildForSwitch();
-    void takeRebuiltParts() noexcept;
+    // The switch's steps: the timer's ticks in real time, the audio's otherwise.
+    void requestOversamplerForSwitch();
+    void reportLatencyInForce();
+    void beginBlock() noexcept;
+    void endBlock (int numSamples) noexcept;
+    void selectOversampler (float choice) noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void makeInputPlayable (juce::AudioBuffer<float>& buffer) const noexcept;
     SaturationSettings saturationSettingsOfThisBlock() const noexcept;
@@ -106,6 +112,7 @@ private:
     std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<int> currentBlockSize { 0 };
 
+    std::atomic<float>& oversamplingParameterValue;
     OversamplingSwitch oversamplingSwitch { controls.oversamplingChoice };
     SignalChain chain;
     StereoLevelMeter inputLevels { LevelMeter::inputFallSeconds };
@@ -114,11 +121,20 @@ private:
     // Bypassed audio is delayed by the reported latency, so bypass never moves a track in time.
     LatencyDelay bypassDelay;
 
-    LockFreeHandover<RebuiltParts> rebuilds;
-    std::atomic<int> builtOversamplingFactor { 1 };
+    // The switch's selecting tick on the message thread asks for an oversampler (a choice and a
+    // new count of requests); the audio thread puts it in the path at the start of its next block.
+    std::atomic<float> requestedChoice { 1.0f };
+    std::atomic<int> oversamplerRequests { 0 };
+    int takenOversamplerRequests = 0;
 
-    // Keeps a host's preparation and the switch's rebuild (on Linux on the framework's timer
-    // thread) apart, their latency reports included. The audio thread never takes it.
+    std::atomic<int> selectedOversamplingFactor { 1 }, latencyInForce { 0 };
+
+    // Set by a preparation (and a restore while no audio runs) until a block with samples has run:
+    // a switch pending then completes at the start of the block.
+    std::atomic<bool> completeSwitchAtNextBlock { false };
+
+    // Keeps a host's preparation and the switch's request apart, and their latency reports. The
+    // audio thread never takes it.
     juce::CriticalSection preparationLock;
 
     // What the last prepareToPlay sized the chain for; 0 samples until the first one.

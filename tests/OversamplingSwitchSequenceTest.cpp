@@ -76,3 +76,44 @@ TEST (OversamplingSwitchSequence, ANewSwitchRunsOnceAndReturnsWithTheChoiceAsItS
     EXPECT_TRUE (oversamplingSwitch.isOversamplerInPath());
     EXPECT_FALSE (oversamplingSwitch.isPending());
 }
+
+TEST (OversamplingSwitchSequence, AudioCountsATickForEveryTickLengthAndARestartDropsWhatWasCounted)
+{
+    constexpr int tickLength = 480;
+    std::atomic<float> oversamplingChoice { 1.0f };
+    OversamplingSwitch oversamplingSwitch (oversamplingChoice);
+    oversamplingSwitch.restart (4.0f);
+
+    EXPECT_FALSE (oversamplingSwitch.tickForAudio (tickLength - 1, tickLength));
+    EXPECT_EQ (oversamplingSwitch.getTickCount(), 0);
+    EXPECT_FALSE (oversamplingSwitch.tickForAudio (1, tickLength));
+    EXPECT_EQ (oversamplingSwitch.getTickCount(), 1);
+
+    oversamplingSwitch.restart (3.0f);
+    EXPECT_FALSE (oversamplingSwitch.tickForAudio (tickLength - 1, tickLength));
+    EXPECT_EQ (oversamplingSwitch.getTickCount(), 0);
+
+    // One long block passes the selecting tick and ends the sequence, counting nothing beyond it.
+    EXPECT_TRUE (oversamplingSwitch.tickForAudio (100 * tickLength, tickLength));
+    EXPECT_FALSE (oversamplingSwitch.isPending());
+    EXPECT_TRUE (oversamplingSwitch.isOversamplerInPath());
+    EXPECT_EQ (oversamplingSwitch.getTickCount(), 0);
+    EXPECT_FALSE (oversamplingSwitch.tickForAudio (100 * tickLength, tickLength));
+}
+
+TEST (OversamplingSwitchSequence, CompletingEndsTheSequenceWithTheChoiceInThePath)
+{
+    for (auto choice : { 1.0f, 3.0f })
+    {
+        std::atomic<float> oversamplingChoice { 1.0f };
+        OversamplingSwitch oversamplingSwitch (oversamplingChoice);
+        oversamplingSwitch.restart (choice);
+        oversamplingSwitch.tick();
+        oversamplingSwitch.complete();
+
+        EXPECT_FALSE (oversamplingSwitch.isPending());
+        EXPECT_EQ (oversamplingSwitch.isOversamplerInPath(), choice > 1.0f);
+        EXPECT_EQ (oversamplingSwitch.getTickCount(), 0);
+        EXPECT_FALSE (oversamplingSwitch.tick());
+    }
+}

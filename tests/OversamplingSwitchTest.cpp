@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 using namespace ProcessorTestSupport;
 
@@ -106,14 +107,17 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
         HostSession session (processor, [&] (int latency) { forwarded.add ({ ticks, latency }); });
 
         setParameter (processor, ParameterIDs::intensity, 0.0f);
-        session.prepare (sampleRate, blockSize);
         setParameter (processor, ParameterIDs::oversampling, change.from);
-        tick (processor, returnTick);
+        session.prepare (sampleRate, blockSize);
+
+        // The host plays a block before the change, as a running host does.
+        const auto input = makeSine (2, (ticksObserved + 2) * blockSize, sampleRate, 300.0, 0.25f);
+        auto output = input;
+        juce::AudioBuffer<float> firstBlock (output.getArrayOfWritePointers(), 2, 0, blockSize);
+        session.process (firstBlock, false);
         forwarded.clear();
 
         setParameter (processor, ParameterIDs::oversampling, change.to);
-        const auto input = makeSine (2, (ticksObserved + 2) * blockSize, sampleRate, 300.0, 0.25f);
-        auto output = input;
 
         for (ticks = 0; ticks <= ticksObserved; ++ticks)
         {
@@ -190,27 +194,32 @@ TEST (OversamplingSwitch, ANewChangeRestartsTheCountAndRebuildsOnce)
     EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (3.0f));
 }
 
-TEST (OversamplingSwitch, HostPreparationsLeaveTheCountAndSetTheRebuildsSettings)
+TEST (OversamplingSwitch, AHostsPreparationCompletesARunningSwitchAndTheNextOneTakesItsSettings)
 {
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
+    playSilence (processor, 256);
     setParameter (processor, ParameterIDs::oversampling, 2.0f);
     tick (processor, 3);
+    ASSERT_TRUE (switchPending (processor));
 
+    // A preparation builds everything for the choice as it stands: the sequence is over.
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (switchTick (processor), 3);
-    EXPECT_TRUE (switchPending (processor));
-
-    tick (processor, rebuildTick - 3);
+    EXPECT_FALSE (switchPending (processor));
+    EXPECT_TRUE (oversamplerInPath (processor));
     EXPECT_EQ (oversamplingFactor (processor), 4u);
+    EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (2.0f));
     EXPECT_EQ (preparedSampleRate (processor), 48000.0);
     EXPECT_EQ (preparedBlockSize (processor), 512);
 
-    // The rebuilt oversampler takes the host's block size.
+    // The next switch selects an oversampler built for the host's new block size.
     auto block = makeTestSignal (2, 512, 48000.0);
     juce::MidiBuffer midi;
-    tick (processor, returnTick - rebuildTick);
     processor.processBlock (block, midi);
+    setParameter (processor, ParameterIDs::oversampling, 4.0f);
+    tick (processor, returnTick);
+    processor.processBlock (block, midi);
+    EXPECT_EQ (oversamplingFactor (processor), 16u);
     EXPECT_TRUE (std::isfinite (block.getMagnitude (0, 512)));
 }
 
@@ -234,19 +243,6 @@ TEST (OversamplingSwitch, AfterTheSequenceFurtherTicksChangeNothing)
     EXPECT_TRUE (oversamplerInPath (processor));
     EXPECT_EQ (processor.getLatencySamples(), latency);
     EXPECT_EQ (oversamplingFactor (processor), 16u);
-}
-
-TEST (OversamplingSwitch, AChangeBeforeTheFirstPreparationWaitsForIt)
-{
-    VelorinaAudioProcessor processor;
-    setParameter (processor, ParameterIDs::oversampling, 3.0f);
-    EXPECT_TRUE (switchPending (processor));
-
-    processor.prepareToPlay (sampleRate, blockSize);
-    EXPECT_EQ (oversamplingFactor (processor), 8u);
-    tick (processor, returnTick);
-    EXPECT_TRUE (oversamplerInPath (processor));
-    EXPECT_FALSE (switchPending (processor));
 }
 
 TEST (OversamplingSwitch, TheRebuildNeverWaitsForABlockInProgressAndTheNextBlockTakesItsParts)
@@ -293,4 +289,60 @@ TEST (OversamplingSwitch, AHostsPreparationWaitsForABlockInProgress)
     processor.prepareToPlay (sampleRate, blockSize);
 
     EXPECT_TRUE (waitsForABlockInProgress (processor, [&] { processor.prepareToPlay (sampleRate, blockSize); }));
+}
+
+TEST (OversamplingSwitch, FasterThanRealTimeItsStepsCountAudioNotTime)
+{
+    // 10 ms of audio make a tick. Rendered in blocks of one sample or of one tick, with the timer
+    // firing or not in between, a change gives the very same output: the steps fall at the block
+    // that completes their tick, whatever the machine's speed.
+    constexpr int samplesPerTick = 480;
+    constexpr int changeAt = 4 * samplesPerTick, length = changeAt + (returnTick + 3) * samplesPerTick;
+    const auto input = makeTestSignal (2, length, sampleRate, 0.5f);
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (auto [hostBlock, timerFires] : { std::pair { 1, false }, std::pair { samplesPerTick, true } })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (hostBlock) + (timerFires ? ", timer firing" : ""));
+        VelorinaAudioProcessor processor;
+        processor.setNonRealtime (true);
+        setParameter (processor, ParameterIDs::intensity, 70.0f);
+        setParameter (processor, ParameterIDs::saturation, 6.0f);
+        processor.prepareToPlay (sampleRate, 512);
+        auto output = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < length; start += hostBlock)
+        {
+            if (start == changeAt)
+                setParameter (processor, ParameterIDs::oversampling, 3.0f);
+
+            // Ticks completed since the change, by the audio before this block.
+            const auto ticks = start < changeAt ? -1 : (start - changeAt) / samplesPerTick;
+
+            if (ticks >= 0 && hostBlock == samplesPerTick)
+            {
+                SCOPED_TRACE ("tick " + juce::String (ticks));
+                EXPECT_EQ (oversamplerInPath (processor), ticks < leaveTick || ticks >= returnTick);
+                EXPECT_EQ (oversamplingFactor (processor), ticks < rebuildTick ? 1u : 8u);
+                EXPECT_EQ (processor.getLatencyInForce(), ticks < rebuildTick ? 0 : oversamplerLatency (3.0f));
+            }
+
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, juce::jmin (hostBlock, length - start));
+            processor.processBlock (block, midi);
+
+            if (timerFires)
+                processor.timerCallback();
+        }
+
+        EXPECT_FALSE (switchPending (processor));
+        EXPECT_EQ (oversamplingFactor (processor), 8u);
+
+        // The host hears of the latency from the message thread, at the timer's next tick.
+        processor.timerCallback();
+        EXPECT_EQ (processor.getLatencySamples(), oversamplerLatency (3.0f));
+        outputs.push_back (output);
+    }
+
+    EXPECT_TRUE (isDelayedCopy (outputs[0], outputs[1], 0));
 }

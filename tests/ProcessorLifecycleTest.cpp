@@ -1,3 +1,4 @@
+#include "support/DelayMeasurement.h"
 #include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -199,27 +200,62 @@ TEST (ProcessorLifecycle, SwitchSequenceFromOffToSixteenTimes)
     }
 }
 
-TEST (ProcessorLifecycle, TheFirstPreparationIsFollowedByASelfTriggeredOne)
+TEST (ProcessorLifecycle, AChoiceSetBeforeOrInTheFirstBlockIsInForceFromThatBlock)
 {
-    VelorinaAudioProcessor processor;
-    EXPECT_TRUE (switchPending (processor));
-    processor.prepareToPlay (44100.0, 256);
-    processor.prepareToPlay (48000.0, 512);
+    // However the host orders its calls, and whether it plays in real time or not, the first block
+    // already runs through the oversampler chosen, and nothing of the switch follows.
+    enum class When
+    {
+        beforePreparation,
+        afterPreparation,
+        afterPreparationAndSilence
+    };
 
-    tick (processor, 9);
-    auto loud = makeTestSignal (2, 512, 48000.0, 0.9f);
-    processInBlocks (processor, loud, 512);
-    ASSERT_GT (processor.getInputLevelLeft(), -10.0f);
+    for (auto when : { When::beforePreparation, When::afterPreparation, When::afterPreparationAndSilence })
+        for (auto nonRealtime : { false, true })
+        {
+            SCOPED_TRACE ((when == When::beforePreparation ? "before the preparation" : when == When::afterPreparation ? "after it"
+                                                                                                                       : "after it and a block of no samples")
+                          + juce::String (nonRealtime ? ", offline" : ", real time"));
+            VelorinaAudioProcessor processor;
+            processor.setNonRealtime (nonRealtime);
+            setParameter (processor, ParameterIDs::intensity, 0.0f);
+            juce::MidiBuffer midi;
 
-    processor.timerCallback();
-    EXPECT_EQ (processor.getInputLevelLeft(), -100.0f);
-    EXPECT_EQ (preparedSampleRate (processor), 48000.0);
-    EXPECT_EQ (preparedBlockSize (processor), 512);
+            if (when == When::beforePreparation)
+                setParameter (processor, ParameterIDs::oversampling, 4.0f);
 
-    tick (processor, 5);
-    EXPECT_FALSE (switchPending (processor));
-    EXPECT_FALSE (oversamplerInPath (processor));
-    EXPECT_EQ (switchTick (processor), 0);
+            processor.prepareToPlay (48000.0, 512);
+
+            if (when == When::afterPreparationAndSilence)
+            {
+                juce::AudioBuffer<float> empty (2, 0);
+                processor.processBlock (empty, midi);
+            }
+
+            if (when != When::beforePreparation)
+                setParameter (processor, ParameterIDs::oversampling, 4.0f);
+
+            const auto input = makeSine (2, 4 * 512, 48000.0, 300.0, 0.25f);
+            auto output = input;
+            processInBlocks (processor, output, 512);
+
+            EXPECT_FALSE (switchPending (processor));
+            EXPECT_TRUE (oversamplerInPath (processor));
+            EXPECT_EQ (oversamplingFactor (processor), 16u);
+            const auto latency = DelayMeasurement::referenceOversamplerLatency (4, 512);
+            EXPECT_EQ (processor.getLatencyInForce(), latency);
+            EXPECT_EQ (DelayMeasurement::bestFittingDelay (input, output, 256, 512, 100), latency);
+
+            // The host hears of a latency that changed in a block at the timer's next tick.
+            processor.timerCallback();
+            EXPECT_EQ (processor.getLatencySamples(), latency);
+
+            tick (processor, 3 * switchSequenceTicks);
+            processInBlocks (processor, output, 512);
+            EXPECT_TRUE (oversamplerInPath (processor));
+            EXPECT_GT (processor.getInputLevelLeft(), -100.0f);
+        }
 }
 
 TEST (ProcessorLifecycle, HostFacingAnswers)

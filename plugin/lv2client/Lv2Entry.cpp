@@ -58,7 +58,7 @@ namespace
             [] (LV2_Handle handle, std::uint32_t port, void* data) { instanceOf (handle).connect (port, data); },
             [] (LV2_Handle handle) { instanceOf (handle).activate(); },
             [] (LV2_Handle handle, std::uint32_t numSamples) { instanceOf (handle).run (numSamples); },
-            [] (LV2_Handle) {},
+            [] (LV2_Handle handle) { instanceOf (handle).deactivate(); },
             [] (LV2_Handle handle) { delete &instanceOf (handle); },
             extensionData
         };

@@ -1,7 +1,6 @@
 #include "Lv2Instance.h"
 #include "HostFeatures.h"
 #include "BlockLength.h"
-#include "OversamplingSwitch.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
@@ -9,6 +8,9 @@
 #include <lv2/options/options.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -29,6 +31,29 @@ namespace
         return std::unique_ptr<VelorinaAudioProcessor> (dynamic_cast<VelorinaAudioProcessor*> (processor.release()));
     }
 
+    // The processor's state as JUCE writes it in base64: its length in bytes, a dot, and exactly as
+    // many characters of JUCE's alphabet as that length takes. Anything else is refused before a
+    // byte is allocated for it.
+    bool decodeState (const char* text, size_t maximumLength, juce::MemoryBlock& state)
+    {
+        static constexpr std::string_view alphabet ("+.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        constexpr size_t longestState = 1 << 20;
+        const std::string_view whole (text, strnlen (text, maximumLength));
+        const auto dot = whole.find ('.');
+
+        if (dot == 0 || dot == std::string_view::npos || dot > std::to_string (longestState).size())
+            return false;
+
+        const auto length = whole.substr (0, dot);
+        const auto encoded = whole.substr (dot + 1);
+
+        if (length.find_first_not_of ("0123456789") != std::string_view::npos || encoded.find_first_not_of (alphabet) != std::string_view::npos)
+            return false;
+
+        const auto numBytes = static_cast<size_t> (std::stoul (std::string (length)));
+        return numBytes <= longestState && encoded.size() == (numBytes * 8 + 5) / 6 && state.fromBase64Encoding (juce::String (whole.data(), whole.size()));
+    }
+
     int sliceLengthFor (const LV2_Feature* const* features)
     {
         const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
@@ -38,10 +63,11 @@ namespace
     }
 }
 
-Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double sampleRate, const LV2_Feature* const* features)
+Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double rate, const LV2_Feature* const* features)
     : plugin (pluginToRun),
       processor (makeProcessor()),
       session (std::make_unique<HostSession> (*processor, nullptr)),
+      sampleRate (rate),
       sliceLength (sliceLengthFor (features))
 {
     session->prepare (sampleRate, sliceLength);
@@ -65,10 +91,11 @@ Lv2Instance::~Lv2Instance()
 
     // The processor's timers (its oversampling switch's, its parameter tree's) run on the message
     // thread, while hosts free an instance on a thread of their own: the processor goes on the
-    // message thread, where none of its timers can be running.
-    PluginMessageLoop::runAndWait ([this] {
-        session.reset();
-        processor.reset();
+    // message thread, where none of its timers can be running. That may happen only after this
+    // returns, when the host's UI thread drives the messages.
+    PluginMessageLoop::runOnMessageThread ([hostSession = session.release(), processorToDelete = processor.release()] {
+        delete hostSession;
+        delete processorToDelete;
     });
 }
 
@@ -106,25 +133,17 @@ void Lv2Instance::connect (std::uint32_t index, void* data) noexcept
 
 void Lv2Instance::activate()
 {
-    // Most hosts have set their ports by now. Taking their values here lets the oversampling switch
-    // that a new choice starts be completed before the first block, so that a host rendering
-    // offline, faster than the processor's timer ticks, renders every block as the renderer does.
-    if (parameterPorts != nullptr)
-        parameterPorts->takeHostValues();
-
-    completeOversamplingSwitch();
+    // The instance was prepared when it was made. After a deactivation it forgets its history, as
+    // a new instance would: the filters, the oversamplers, the bypass delay, the meters and any
+    // switch running start afresh, and the latency is told again. Either way the oversampling
+    // chosen before the first run, or in it, is in force from that run on.
+    if (std::exchange (deactivated, false))
+        session->prepare (sampleRate, sliceLength);
 }
 
-void Lv2Instance::completeOversamplingSwitch()
+void Lv2Instance::deactivate() noexcept
 {
-    // As the renderer does it: the timer's ticks, driven at once on the message thread. Without a
-    // message thread to wait for, the processor's timer completes the switch as it does in any host.
-    PluginMessageLoop::runAndWait ([this] {
-        constexpr int ticksOfSwitch = OversamplingSwitch::tickReturningToPath + 1;
-
-        for (int tick = 0; tick < ticksOfSwitch && processor->isOversamplingSwitchPending(); ++tick)
-            processor->timerCallback();
-    });
+    deactivated = true;
 }
 
 void Lv2Instance::run (std::uint32_t numSamples) noexcept
@@ -145,7 +164,7 @@ void Lv2Instance::run (std::uint32_t numSamples) noexcept
         processSlice (start, juce::jmin ((std::uint32_t) sliceLength, numSamples - start), bypassed);
 
     if (latencyPort != nullptr)
-        *latencyPort = static_cast<float> (session->getForwardedLatency());
+        *latencyPort = static_cast<float> (processor->getLatencyInForce());
 
     if (patchProperties != nullptr)
         patchProperties->reportChanges();
@@ -183,7 +202,9 @@ LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Ha
     const auto text = state.toBase64Encoding();
     const auto status = store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, portableState);
 
-    if (status != LV2_STATE_SUCCESS || parameterPorts == nullptr)
+    // Only while every port holds the value in force does the host's restore of its port values
+    // with this state give the same sound; after a state of release 1.0 they may not yet.
+    if (status != LV2_STATE_SUCCESS || parameterPorts == nullptr || ! parameterPorts->portsHoldValuesInForce())
         return status;
 
     const std::int32_t yes = 1;
@@ -214,10 +235,11 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     if (type != atomString)
         return LV2_STATE_ERR_BAD_TYPE;
 
+    // A state the processor refuses changes nothing.
     juce::MemoryBlock state;
-    const auto* text = static_cast<const char*> (data);
-    state.fromBase64Encoding (juce::String::fromUTF8 (text, (int) strnlen (text, size)));
-    processor->setStateInformation (state.getData(), (int) state.getSize());
+
+    if (! decodeState (static_cast<const char*> (data), size, state) || ! processor->restoreState (state.getData(), (int) state.getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
 
     if (parameterPorts != nullptr)
     {
@@ -225,6 +247,10 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
         parameterPorts->stateRestored (marker != nullptr && type == atomBool);
     }
 
-    completeOversamplingSwitch();
+    if (patchProperties != nullptr)
+        patchProperties->stateRestored();
+
+    // No run is under way, as before the first one: the restored choice is in force from the next.
+    processor->completeOversamplingSwitchAtNextBlock();
     return LV2_STATE_SUCCESS;
 }

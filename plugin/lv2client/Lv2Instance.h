@@ -18,7 +18,9 @@
 // host: with no block length announced it runs whatever the host sends in slices of its own
 // longest length, prepared for in advance, so run() never allocates; with no URID map it has no
 // state and no event ports. The host's calls arrive on the threads LV2 assigns them: the
-// constructor, activate and restore never run concurrently with run().
+// constructor, activate, deactivate and restore never run concurrently with run(). A host that
+// re-activates the instance after deactivating it gets one as fresh as a new one; one that never
+// deactivates pays nothing for that.
 class Lv2Instance
 {
 public:
@@ -27,6 +29,7 @@ public:
 
     void connect (std::uint32_t port, void* data) noexcept;
     void activate();
+    void deactivate() noexcept;
     void run (std::uint32_t numSamples) noexcept;
 
     LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle);
@@ -46,7 +49,6 @@ public:
     static constexpr int longestSlice = 8192;
 
 private:
-    void completeOversamplingSwitch();
     void processSlice (std::uint32_t start, std::uint32_t length, bool bypassed) noexcept;
     void mapStateUris (const LV2_URID_Map& map);
 
@@ -58,7 +60,9 @@ private:
     std::unique_ptr<ParameterPorts> parameterPorts;
     std::unique_ptr<PatchProperties> patchProperties;
 
+    const double sampleRate;
     int sliceLength = longestSlice;
+    bool deactivated = false;
     juce::AudioBuffer<float> slice;
     std::array<const float*, Lv2Plugins::numChannels> inputs {};
     std::array<float*, Lv2Plugins::numChannels> outputs {};

@@ -29,6 +29,10 @@ namespace Lv2Plugins
 
             ports.push_back ({ PortKind::enabled, 0 });
             ports.push_back ({ PortKind::latency, 0 });
+
+            // Added after the first release of this plug-in: a host rendering faster than real time
+            // says so here, and the oversampling switch then counts audio instead of time.
+            ports.push_back ({ PortKind::freeWheeling, 0 });
             return { VELORINA_LV2_URI, VELORINA_LV2_URI ":UI", "velorina", false, std::move (ports) };
         }
 

@@ -68,6 +68,20 @@ float ParameterPorts::lastHostValue (int control) const noexcept
                                                                          : notSeen;
 }
 
+bool ParameterPorts::portsHoldValuesInForce() const noexcept
+{
+    for (int control = 0; control < ControlPorts::numControls; ++control)
+    {
+        const auto seen = lastHostValue (control);
+        auto* parameter = getParameter (control);
+
+        if (! std::isfinite (seen) || parameter->convertTo0to1 (parameterValueOf (control, seen)) != parameter->getValue())
+            return false;
+    }
+
+    return true;
+}
+
 void ParameterPorts::stateRestored (bool savedWithPortValues) noexcept
 {
     afterRestore.store (savedWithPortValues ? AfterRestore::applyEveryPort : AfterRestore::keepRestoredValues);

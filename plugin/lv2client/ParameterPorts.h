@@ -36,6 +36,11 @@ public:
     // The value the host's port was last seen to hold, or NaN before the first run; any thread.
     float lastHostValue (int control) const noexcept;
 
+    // Whether the value each port was last seen to hold is the one in force, so that the host's
+    // restore of its port values gives the same sound; not yet after a state that owns its values,
+    // nor before the first run. Any thread.
+    bool portsHoldValuesInForce() const noexcept;
+
     // What the parameter holds, as the value a host's port should hold for it; any thread.
     float valueInForce (int control) const noexcept;
 

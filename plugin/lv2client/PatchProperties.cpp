@@ -137,6 +137,9 @@ void PatchProperties::reportChanges() noexcept
     if (lv2_atom_forge_sequence_head (&forge, &sequence, 0) == 0)
         return;
 
+    if (reportEveryPropertyAfterRestore.exchange (false, std::memory_order_acquire))
+        answerEveryProperty = true;
+
     for (auto& property : properties)
     {
         const auto value = plainValue (*property.parameter);
@@ -148,6 +151,11 @@ void PatchProperties::reportChanges() noexcept
 
     answerEveryProperty = false;
     lv2_atom_forge_pop (&forge, &sequence);
+}
+
+void PatchProperties::stateRestored() noexcept
+{
+    reportEveryPropertyAfterRestore.store (true, std::memory_order_release);
 }
 
 bool PatchProperties::report (Property& property, float value) noexcept

@@ -6,13 +6,14 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <vector>
 
 // The property plug-in's parameters, as release 1.0 offered them: each one a patch property named
 // <plug-in URI>:<parameter ID>, set by the host's patch:Set messages on the event input, and
 // reported as patch:Set on the event output whenever anything but the host's own message changed
-// it (the editor, a restored state), and in answer to patch:Get. The first run reports every value.
-// Needs the host's URID map; without it the event ports stay silent.
+// it (the editor), and in answer to patch:Get. The first run, and the first after a restored
+// state, report every value. Needs the host's URID map; without it the event ports stay silent.
 class PatchProperties
 {
 public:
@@ -26,6 +27,10 @@ public:
 
     // In run, after the block: the changes and answers go out.
     void reportChanges() noexcept;
+
+    // After a state was restored (never during run): the host may have reset its view of every
+    // value, so the next run reports all of them, changed or not.
+    void stateRestored() noexcept;
 
 private:
     struct Property
@@ -44,6 +49,7 @@ private:
     std::vector<Property> properties;
     bool hasMap = false;
     bool answerEveryProperty = false;
+    std::atomic<bool> reportEveryPropertyAfterRestore { false };
     const LV2_Atom_Sequence* input = nullptr;
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge {};

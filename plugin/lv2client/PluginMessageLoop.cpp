@@ -51,20 +51,15 @@ namespace PluginMessageLoop
         holder->loop->processPendingEvents();
     }
 
-    bool runAndWait (const std::function<void()>& function)
+    void runOnMessageThread (std::function<void()> function)
     {
         auto* messageManager = juce::MessageManager::getInstance();
 
         if (messageManager->isThisTheMessageThread())
-        {
             function();
-            return true;
-        }
-
-        if (hostDrivenLoops.load() > 0)
-            return false;
-
-        messageManager->callFunctionOnMessageThread (callFunction, const_cast<std::function<void()>*> (&function));
-        return true;
+        else if (hostDrivenLoops.load() > 0)
+            juce::MessageManager::callAsync (std::move (function));
+        else
+            messageManager->callFunctionOnMessageThread (callFunction, &function);
     }
 }

@@ -36,9 +36,11 @@ namespace PluginMessageLoop
         std::unique_ptr<Holder> holder;
     };
 
-    // Runs the function on the message thread and returns once it has run: at once on the message
-    // thread itself, after a wait on any other while the loop's own thread drives it. While a
-    // host drives the loop from its UI thread, that thread may be waiting for the caller, so
-    // nothing runs and false comes back.
-    bool runAndWait (const std::function<void()>& function);
+    // Runs the function on the message thread, never beside any other message: at once on the
+    // message thread itself, and after a wait on any other thread while the loop's own thread
+    // drives it. While a host drives the loop from its UI thread, that thread may be waiting for
+    // the caller, so the function is queued instead, and this returns at once: it runs at the
+    // host's next idle call, or on the loop's own thread once the host's UI has closed. (The UI of
+    // another instance is open then, so the loop outlives the function.)
+    void runOnMessageThread (std::function<void()> function);
 }

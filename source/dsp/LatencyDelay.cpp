@@ -1,19 +1,17 @@
 #include "LatencyDelay.h"
 
-void LatencyDelay::prepare (int numChannels, int delayInSamples)
+void LatencyDelay::prepare (int numChannels, int longestDelayInSamples)
 {
-    delay = juce::jmax (0, delayInSamples);
-    line.setSize (numChannels, delay);
-    line.clear();
-    writePosition = 0;
+    line.setSize (numChannels, juce::jmax (0, longestDelayInSamples));
+    setDelay (0);
 }
 
-void LatencyDelay::swap (LatencyDelay& other) noexcept
+void LatencyDelay::setDelay (int delayInSamples) noexcept
 {
-    // AudioBuffer's moves hand over its storage without allocating.
-    std::swap (line, other.line);
-    std::swap (delay, other.delay);
-    std::swap (writePosition, other.writePosition);
+    // The ring is the line's first delay samples.
+    delay = juce::jlimit (0, line.getNumSamples(), delayInSamples);
+    line.clear();
+    writePosition = 0;
 }
 
 void LatencyDelay::push (const juce::AudioBuffer<float>& buffer) noexcept

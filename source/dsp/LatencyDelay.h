@@ -8,8 +8,12 @@
 class LatencyDelay
 {
 public:
-    // Allocates; call from prepareToPlay only.
-    void prepare (int numChannels, int delayInSamples);
+    // Allocates room for delays of up to the given length, and sets the delay to none; call from
+    // prepareToPlay only.
+    void prepare (int numChannels, int longestDelayInSamples);
+
+    // A new delay of up to the prepared length, starting from silence; allocates nothing.
+    void setDelay (int delayInSamples) noexcept;
 
     // Records input without producing output.
     void push (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -18,9 +22,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     int getDelayInSamples() const noexcept { return delay; }
-
-    // Exchanges everything with the other delay; allocates and frees nothing.
-    void swap (LatencyDelay& other) noexcept;
 
 private:
     juce::AudioBuffer<float> line;

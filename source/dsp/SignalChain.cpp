@@ -4,13 +4,15 @@
 
 namespace
 {
-    // Number of factor-2 stages for a choice; a value between the whole numbers (automation)
-    // gets none, like "Oversampling Off".
-    int oversamplingStagesFor (float choice) noexcept
+    // The oversamplers' numbers of factor-2 stages, by the choice that asks for each: "Oversampling
+    // Off" and a value between the whole numbers (automation) get none.
+    constexpr std::array<int, 4> stagesOfOversampler { 0, 2, 3, 4 };
+
+    size_t oversamplerIndexFor (float choice) noexcept
     {
-        for (int stages = 2; stages <= 4; ++stages)
-            if (choice == static_cast<float> (stages))
-                return stages;
+        for (size_t index = 1; index < stagesOfOversampler.size(); ++index)
+            if (choice == static_cast<float> (stagesOfOversampler[index]))
+                return index;
 
         return 0;
     }
@@ -41,7 +43,6 @@ namespace
 SignalChain::SignalChain()
     : preLowShelf (*ShelfDesign::makeLowShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
       preHighShelf (*ShelfDesign::makeHighShelf (neutralShelfSampleRate, neutralShelfFrequency, neutralShelfQ, unitGain)),
-      oversampler (std::make_unique<Oversampler>()),
       sampleRate (neutralShelfSampleRate)
 {
 }
@@ -50,21 +51,30 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
 {
     sampleRate = spec.sampleRate;
     designedCorner = 0.0f;
-    resetFilters();
-    oversampler = makeOversampler (oversamplingChoice, spec.maximumBlockSize);
+
+    // Their design does not depend on the rate: a preparation for the same block length only clears
+    // them, each as it is selected.
+    if (spec.maximumBlockSize != oversamplersBlockSize)
+    {
+        for (size_t index = 0; index < oversamplers.size(); ++index)
+            oversamplers[index].prepare (stagesOfOversampler[index], spec.maximumBlockSize);
+
+        oversamplersBlockSize = spec.maximumBlockSize;
+    }
+
+    selectOversampler (oversamplingChoice);
 }
 
-std::unique_ptr<SignalChain::Oversampler> SignalChain::makeOversampler (float choice, size_t maximumBlockSize)
+void SignalChain::selectOversampler (float choice) noexcept
 {
-    auto built = std::make_unique<Oversampler>();
-    built->prepare (oversamplingStagesFor (choice), maximumBlockSize);
-    return built;
+    oversampler = &oversamplers[oversamplerIndexFor (choice)];
+    oversampler->reset();
+    resetFilters();
 }
 
-void SignalChain::exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept
+const SignalChain::Oversampler& SignalChain::oversamplerFor (float choice) const noexcept
 {
-    oversampler.swap (other);
-    resetFilters();
+    return oversamplers[oversamplerIndexFor (choice)];
 }
 
 float SignalChain::getLatencyInSamples() const noexcept
@@ -75,6 +85,26 @@ float SignalChain::getLatencyInSamples() const noexcept
 size_t SignalChain::getOversamplingFactor() const noexcept
 {
     return oversampler->getOversamplingFactor();
+}
+
+float SignalChain::getLatencyInSamples (float choice) const noexcept
+{
+    return oversamplerFor (choice).getLatencyInSamples();
+}
+
+size_t SignalChain::getOversamplingFactor (float choice) const noexcept
+{
+    return oversamplerFor (choice).getOversamplingFactor();
+}
+
+float SignalChain::getLongestLatencyInSamples() const noexcept
+{
+    auto longest = 0.0f;
+
+    for (auto& each : oversamplers)
+        longest = juce::jmax (longest, each.getLatencyInSamples());
+
+    return longest;
 }
 
 void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedChannels, const SaturationStage& stage,

@@ -6,12 +6,12 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <memory>
+#include <array>
 
 // The path of the samples through one block: the emphasis shelves, the saturation stage
-// (oversampled when asked), the de-emphasis shelves. Prepared on the message thread or the timer
-// thread while no block runs; processed on the audio thread. A new oversampler can be built while
-// blocks run and exchanged for the one in use between two blocks.
+// (oversampled when asked), the de-emphasis shelves. Prepared on the message thread while no block
+// runs; processed on the audio thread. The preparation builds an oversampler for every choice, so
+// that a new choice only selects another one, between two blocks, without allocating.
 class SignalChain
 {
 public:
@@ -28,22 +28,26 @@ public:
 
     SignalChain();
 
-    // Sizes every part for the rate, block size and channels given, builds the oversampler for the
-    // choice and clears every state.
+    // Sizes every part for the rate, block size and channels given, builds the oversampler of
+    // every choice, puts the one for the choice in the path and clears every state.
     void prepare (const juce::dsp::ProcessSpec& spec, float oversamplingChoice);
 
-    // An oversampler for the choice, ready for blocks of up to the given size; it allocates, so it is
-    // never called on the audio thread.
-    static std::unique_ptr<Oversampler> makeOversampler (float oversamplingChoice, size_t maximumBlockSize);
+    // Puts the oversampler of the choice in the path, cleared, and clears the filter states as a
+    // preparation does; allocates and frees nothing.
+    void selectOversampler (float oversamplingChoice) noexcept;
 
-    // Puts the given oversampler in use and hands back the one it replaces, and clears the filter
-    // states as a preparation does; allocates and frees nothing.
-    void exchangeOversampler (std::unique_ptr<Oversampler>& other) noexcept;
-
-    // The delay that the oversampler as last built adds, in samples at the host's rate (a whole
-    // number: the oversampler is made with integer latency).
+    // The delay that the oversampler in the path adds, in samples at the host's rate (a whole
+    // number: the oversampler is made with integer latency), and its factor.
     float getLatencyInSamples() const noexcept;
     size_t getOversamplingFactor() const noexcept;
+
+    // The same for the oversampler the choice would select; safe from another thread while blocks
+    // run, since only a preparation changes them.
+    float getLatencyInSamples (float oversamplingChoice) const noexcept;
+    size_t getOversamplingFactor (float oversamplingChoice) const noexcept;
+
+    // The longest delay any choice adds, as prepared.
+    float getLongestLatencyInSamples() const noexcept;
 
     // Runs the block through the chain; only its first saturatedChannels channels are saturated
     // (the others carry no input).
@@ -60,10 +64,17 @@ public:
 private:
     void updateFilterCoefficients (float colour) noexcept;
     void resetFilters() noexcept;
+    const Oversampler& oversamplerFor (float oversamplingChoice) const noexcept;
 
     ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
     BiquadPair emphasis, deEmphasis;
-    std::unique_ptr<Oversampler> oversampler;
+
+    // One for each number of factor-2 stages a choice asks for (none, 2, 3 and 4): 432 bytes of
+    // buffers a frame of the longest block together (3.5 MB at 8192 frames), against 248 for the
+    // 16-times one alone.
+    std::array<Oversampler, 4> oversamplers;
+    Oversampler* oversampler = &oversamplers.front();
+    size_t oversamplersBlockSize = 0;
     double sampleRate;
 
     // The corner the shelves were last designed for; none after a preparation.

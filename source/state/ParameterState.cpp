@@ -63,25 +63,25 @@ namespace ParameterState
             juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     }
 
-    void restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+    bool restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
     {
         // The document follows an 8-byte header, a tag and the text's length in bytes; the text that
         // length marks out must be safe to parse, or the state is not read at all.
         constexpr int headerBytes = 8;
 
         if (data == nullptr || sizeInBytes <= headerBytes)
-            return;
+            return false;
 
         const auto* text = static_cast<const char*> (data) + headerBytes;
         const auto textLength = juce::jmin (sizeInBytes - headerBytes, (int) juce::ByteOrder::littleEndianInt (text - 4));
 
         if (textLength > 0 && ! SafeXmlText::isSafeToParse (text, (size_t) textLength))
-            return;
+            return false;
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
         if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
-            return;
+            return false;
 
         // Every version so far, and any newer one, is read alike: by the children's IDs, which keep
         // their meaning across versions. A later build that converts an older version's values
@@ -115,5 +115,7 @@ namespace ParameterState
         for (const auto& entry : entries)
             if (entry.count == 1)
                 applyStoredValue (*entry.parameter, *entry.first);
+
+        return true;
     }
 }

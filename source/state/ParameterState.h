@@ -34,5 +34,6 @@ namespace ParameterState
 
     void write (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData);
 
-    void restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes);
+    // False, with every parameter left as it was, when the data is no such document.
+    bool restore (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes);
 }

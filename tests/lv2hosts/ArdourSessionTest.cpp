@@ -194,6 +194,26 @@ namespace
             }
         }
 
+        // The values of the control inputs of each track's first plug-in as Ardour's own controls
+        // hold them, one track a line.
+        std::vector<std::vector<float>> controlValues (const juce::String& snapshot)
+        {
+            const auto result = HostPrograms::run (scratch, { lua, "--", juce::File (VELORINA_LV2_HOST_SCRIPTS).getChildFile ("print-plugin-controls.lua").getFullPathName(), session.getFullPathName(), snapshot });
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            std::vector<std::vector<float>> tracks;
+
+            for (auto& line : juce::StringArray::fromLines (result.output))
+                if (line.startsWith ("controls:"))
+                {
+                    tracks.emplace_back();
+
+                    for (auto& value : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), ",", ""))
+                        tracks.back().push_back (value.getFloatValue());
+                }
+
+            return tracks;
+        }
+
         juce::String lua, exporter;
         juce::File scratch, session;
         int length = 0;
@@ -218,4 +238,42 @@ TEST_F (ArdourSession, ASessionOfThePortPluginReopensWithItsValuesSoundAndAutoma
     const auto saved = session.getChildFile ("ports.ardour").loadFileAsString();
     EXPECT_EQ (saved.indexOf (VELORINA_LV2_URI_OF_1_0 "\""), -1) << "the session still holds release 1.0's plug-in";
     expectSoundOfTheSession (exportSnapshot ("ports"));
+}
+
+// The migration script that the package installs replaces each plug-in of release 1.0 by the port
+// plug-in, with the values of its state and the points of its automation, keeping the session as it
+// was as a snapshot of its own: the migrated session exports the very samples the old one exports,
+// and Ardour's own controls of the new plug-ins show the values.
+TEST_F (ArdourSession, TheMigrationScriptMovesASessionOfRelease1_0WithoutChangingASample)
+{
+    const auto before = exportSnapshot (sessionName);
+    const auto script = juce::File (VELORINA_ARDOUR_SCRIPTS).getChildFile ("velorina-migrate-1.0-headless.lua");
+    const auto result = HostPrograms::run (scratch, { lua, "--", script.getFullPathName(), session.getFullPathName(), sessionName, "migrated" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("moved 2 plug-in(s)")) << result.output;
+
+    const auto migrated = session.getChildFile ("migrated.ardour").loadFileAsString();
+    EXPECT_EQ (migrated.indexOf (VELORINA_LV2_URI_OF_1_0 "\""), -1) << "the migrated session still holds release 1.0's plug-in";
+    EXPECT_EQ (migrated.length() - migrated.replace ("unique-id=\"" VELORINA_LV2_URI "\"", "").length(),
+               2 * juce::String ("unique-id=\"" VELORINA_LV2_URI "\"").length())
+        << "not a port plug-in on each track";
+    EXPECT_NE (session.getChildFile (juce::String (sessionName) + " (velorina 1.0).ardour").loadFileAsString().indexOf (VELORINA_LV2_URI_OF_1_0 "\""), -1)
+        << "the session as it was is not kept";
+
+    const auto after = exportSnapshot ("migrated");
+    ASSERT_EQ (after.getNumSamples(), before.getNumSamples());
+    EXPECT_EQ (HostPrograms::maximumDifference (after, before), 0.0f) << HostPrograms::relativeDifferenceDb (after, before) << " dB";
+    expectSoundOfTheSession (after);
+
+    // Track 1 holds its state's values; track 2 its automation's, which it starts with.
+    const auto controls = controlValues ("migrated");
+    ASSERT_EQ (controls.size(), 2u);
+
+    for (auto [track, expected] : { std::pair { 0, drivenX8 }, std::pair { 1, beforeTheStep } })
+    {
+        ASSERT_EQ (controls[(size_t) track].size(), expected.size());
+
+        for (size_t control = 0; control < expected.size(); ++control)
+            EXPECT_NEAR (controls[(size_t) track][control], expected[control], 1.0e-5f) << "track " << track + 1 << ", control " << control;
+    }
 }

@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 // Hosts that render a file through the port plug-in, offline and as fast as they can: lv2apply
-// (lilv-utils), which offers the plug-in no feature at all and runs it one sample at a time, and
-// ecasound, which offers no options either and sets the control ports by position. Each must give,
-// sample for sample, what velorina-render gives at the same setting; neither compensates the
-// latency, so their output is shifted by what the renderer reports.
+// (lilv-utils), which offers the plug-in no feature at all and runs it one sample at a time,
+// ecasound, which offers no options either and sets the control ports by position, and lv2file,
+// which activates the plug-in before it connects and sets its ports. Each must give, sample for
+// sample, what velorina-render gives at the same setting; none compensates the latency, so their
+// output is shifted by what the renderer reports.
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -133,6 +134,32 @@ TEST_P (RenderingHost, EcasoundRendersAsTheRendererDoes)
     ASSERT_FALSE (result.output.containsIgnoreCase ("error")) << result.output;
 
     expectRenderedAsTheRendererDoes (output, ecasoundBlock);
+}
+
+TEST_P (RenderingHost, Lv2fileRendersAsTheRendererDoes)
+{
+    const auto lv2file = HostPrograms::find ("lv2file");
+
+    if (lv2file.isEmpty())
+    {
+        GTEST_SKIP() << "lv2file is not installed";
+    }
+
+    for (auto blockSize : { 512, 1 })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (blockSize));
+        const auto output = scratch.getChildFile ("lv2file-" + juce::String (blockSize) + ".wav");
+        juce::StringArray command { lv2file, "-i", input.getFullPathName(), "-o", output.getFullPathName(), "-b", juce::String (blockSize), "--ignore-clipping" };
+
+        for (auto& control : RenderSetting::controls)
+            command.addArray ({ "-p", juce::String (control.id) + ":" + juce::String (control.value) });
+
+        command.addArray ({ "-p", juce::String (ParameterIDs::oversampling) + ":" + juce::String (GetParam().choice), VELORINA_LV2_URI });
+
+        const auto result = HostPrograms::run (scratch, command);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        expectRenderedAsTheRendererDoes (output, blockSize);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Oversampling, RenderingHost, ::testing::Values (Oversampling { "off", 1.0f }, Oversampling { "8", 3.0f }),

@@ -32,6 +32,7 @@ namespace lv2state
 
     LV2_URID UridMap::map (const char* uri)
     {
+        const std::lock_guard<std::mutex> guard (lock);
         const auto found = ids.find (uri);
 
         if (found != ids.end())
@@ -43,6 +44,7 @@ namespace lv2state
 
     const char* UridMap::unmap (LV2_URID urid) const
     {
+        const std::lock_guard<std::mutex> guard (lock);
         return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
     }
 
@@ -117,7 +119,7 @@ namespace lv2state
     }
 
     //==============================================================================
-    Lv2Instance::Lv2Instance (Lv2Host& hostToUse, Buffers buffers)
+    Lv2Instance::Lv2Instance (Lv2Host& hostToUse, Buffers buffers, Activation activation, OptionalPorts optionalPorts)
         : host (hostToUse),
           eventsIn (eventBufferBytes / sizeof (std::uint64_t)),
           eventsOut (eventBufferBytes / sizeof (std::uint64_t))
@@ -137,44 +139,69 @@ namespace lv2state
         const Node audioClass (lilv_new_uri (world, LV2_CORE__AudioPort));
         const Node controlClass (lilv_new_uri (world, LV2_CORE__ControlPort));
         const Node atomClass (lilv_new_uri (world, LV2_ATOM__AtomPort));
+        const Node optional (lilv_new_uri (world, LV2_CORE__connectionOptional));
         const auto numPorts = lilv_plugin_get_num_ports (plugin);
 
         for (std::uint32_t index = 0; index < numPorts; ++index)
         {
             const auto* port = lilv_plugin_get_port_by_index (plugin, index);
             const auto isInput = lilv_port_is_a (plugin, port, inputClass.node);
+            const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
 
             if (lilv_port_is_a (plugin, port, audioClass.node))
             {
                 // The ports list every input before the outputs.
-                if (isInput || buffers == Buffers::separate)
-                    audioBuffers.emplace_back (static_cast<size_t> (host.maximumBlockSize));
+                (isInput ? audioInputPorts : audioOutputPorts).push_back (index);
+                continue;
+            }
 
-                auto& buffer = isInput || buffers == Buffers::separate ? audioBuffers.back() : *inputBuffers[outputBuffers.size()];
-                (isInput ? inputBuffers : outputBuffers).push_back (&buffer);
-                lilv_instance_connect_port (instance, index, buffer.data());
-            }
-            else if (lilv_port_is_a (plugin, port, atomClass.node))
+            const auto connected = optionalPorts == OptionalPorts::connected || ! lilv_port_has_property (plugin, port, optional.node);
+
+            if (lilv_port_is_a (plugin, port, atomClass.node))
             {
-                lilv_instance_connect_port (instance, index, isInput ? eventsIn.data() : eventsOut.data());
-            }
-            else if (lilv_port_is_a (plugin, port, controlClass.node) && isInput)
-            {
-                LilvNode* defaultValue = nullptr;
-                lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
-                controlInputs.push_back ({ lilv_node_as_string (lilv_port_get_symbol (plugin, port)),
-                                           defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f });
-                lilv_node_free (defaultValue);
-                lilv_instance_connect_port (instance, index, &controlInputs.back().value);
+                lilv_instance_connect_port (instance, index, connected ? (isInput ? eventsIn.data() : eventsOut.data()) : nullptr);
             }
             else if (lilv_port_is_a (plugin, port, controlClass.node))
             {
-                controlOutputs.push_back (0.0f);
-                lilv_instance_connect_port (instance, index, &controlOutputs.back());
+                LilvNode* defaultValue = nullptr;
+
+                if (isInput)
+                    lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
+
+                auto& ports = isInput ? controlInputs : controlOutputs;
+                ports.push_back ({ symbol, defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f });
+                lilv_node_free (defaultValue);
+                lilv_instance_connect_port (instance, index, connected ? &ports.back().value : nullptr);
             }
         }
 
-        lilv_instance_activate (instance);
+        makeAudioBuffers (audioBuffers, buffers);
+        makeAudioBuffers (movedAudioBuffers, buffers);
+        connectAudio (audioBuffers);
+
+        if (activation == Activation::forItsLife)
+            activate();
+    }
+
+    void Lv2Instance::makeAudioBuffers (AudioBuffers& buffers, Buffers layout)
+    {
+        const auto length = static_cast<size_t> (host.maximumBlockSize);
+
+        for (size_t input = 0; input < audioInputPorts.size(); ++input)
+            buffers.inputs.push_back (&buffers.storage.emplace_back (length));
+
+        for (size_t output = 0; output < audioOutputPorts.size(); ++output)
+            buffers.outputs.push_back (layout == Buffers::inPlace && output < buffers.inputs.size() ? buffers.inputs[output]
+                                                                                                    : &buffers.storage.emplace_back (length));
+    }
+
+    void Lv2Instance::connectAudio (AudioBuffers& buffers)
+    {
+        for (size_t input = 0; input < audioInputPorts.size(); ++input)
+            lilv_instance_connect_port (instance, audioInputPorts[input], buffers.inputs[input]->data());
+
+        for (size_t output = 0; output < audioOutputPorts.size(); ++output)
+            lilv_instance_connect_port (instance, audioOutputPorts[output], buffers.outputs[output]->data());
     }
 
     Lv2Instance::~Lv2Instance()
@@ -182,8 +209,22 @@ namespace lv2state
         if (instance == nullptr)
             return;
 
-        lilv_instance_deactivate (instance);
+        if (active)
+            deactivate();
+
         lilv_instance_free (instance);
+    }
+
+    void Lv2Instance::activate()
+    {
+        lilv_instance_activate (instance);
+        active = true;
+    }
+
+    void Lv2Instance::deactivate()
+    {
+        lilv_instance_deactivate (instance);
+        active = false;
     }
 
     void Lv2Instance::setParameter (const std::string& parameterUri, float value)
@@ -309,8 +350,13 @@ namespace lv2state
 
     Signal Lv2Instance::render (const Signal& input)
     {
+        return render (input, { host.maximumBlockSize });
+    }
+
+    Signal Lv2Instance::render (const Signal& input, const std::vector<int>& runLengths, bool movingBuffers)
+    {
         const auto length = input.empty() ? size_t { 0 } : input[0].size();
-        Signal output (outputBuffers.size(), std::vector<float> (length));
+        Signal output (audioOutputPorts.size(), std::vector<float> (length));
 
         if (instance == nullptr)
             return output;
@@ -318,13 +364,18 @@ namespace lv2state
         // A render of nothing still hands the pending parameters over.
         size_t start = 0;
 
-        do
+        for (size_t call = 0; call == 0 || start < length; ++call)
         {
-            const auto count = std::min (length - start, static_cast<size_t> (host.maximumBlockSize));
+            const auto wanted = static_cast<size_t> (std::clamp (runLengths[call % runLengths.size()], 0, host.maximumBlockSize));
+            const auto count = std::min (length - start, wanted);
+            auto& buffers = movingBuffers && call % 2 == 1 ? movedAudioBuffers : audioBuffers;
 
-            for (size_t channel = 0; channel < inputBuffers.size(); ++channel)
+            if (movingBuffers)
+                connectAudio (buffers);
+
+            for (size_t channel = 0; channel < buffers.inputs.size(); ++channel)
             {
-                auto& buffer = *inputBuffers[channel];
+                auto& buffer = *buffers.inputs[channel];
                 std::fill (buffer.begin(), buffer.end(), 0.0f);
 
                 if (channel < input.size())
@@ -333,14 +384,54 @@ namespace lv2state
 
             run (static_cast<std::uint32_t> (count));
 
-            for (size_t channel = 0; channel < outputBuffers.size(); ++channel)
-                std::copy_n (outputBuffers[channel]->begin(), count, output[channel].begin() + static_cast<long> (start));
+            for (size_t channel = 0; channel < buffers.outputs.size(); ++channel)
+                std::copy_n (buffers.outputs[channel]->begin(), count, output[channel].begin() + static_cast<long> (start));
 
             start += count;
+
+            if (length == 0 || std::none_of (runLengths.begin(), runLengths.end(), [] (int run) { return run > 0; }))
+                break;
         }
-        while (start < length);
 
         return output;
+    }
+
+    std::optional<float> Lv2Instance::outputValue (const std::string& symbol) const
+    {
+        for (auto& port : controlOutputs)
+            if (port.symbol == symbol)
+                return port.value;
+
+        return std::nullopt;
+    }
+
+    LV2_State_Status Lv2Instance::restoreProperty (const std::string& keyUri, const std::vector<char>& value, const std::string& typeUri)
+    {
+        const auto* state = instance != nullptr ? static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface))
+                                                : nullptr;
+
+        if (state == nullptr)
+            return LV2_STATE_ERR_NO_FEATURE;
+
+        struct Property
+        {
+            LV2_URID key, type;
+            const std::vector<char>& value;
+        } property { host.getUrids().map (keyUri.c_str()), host.getUrids().map (typeUri.c_str()), value };
+
+        const auto retrieve = [] (LV2_State_Handle handle, std::uint32_t key, size_t* size, std::uint32_t* type, std::uint32_t* flags) -> const void* {
+            const auto& wanted = *static_cast<const Property*> (handle);
+
+            if (key != wanted.key)
+                return nullptr;
+
+            *size = wanted.value.size();
+            *type = wanted.type;
+            *flags = stateFlags;
+            return wanted.value.data();
+        };
+
+        return state->restore (lilv_instance_get_handle (instance), retrieve, &property, stateFlags, host.getFeatures());
     }
 
     const void* Lv2Instance::portValue (const char* symbol, void* userData, std::uint32_t* size, std::uint32_t* type)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ namespace lv2state
     // The local path of a file: URI, empty when it names none.
     std::string pathOf (const LilvNode* fileUri);
 
-    // URIDs as a host hands them out: one number per URI for the host's whole life.
+    // URIDs as a host hands them out: one number per URI for the host's whole life, to any thread.
     class UridMap
     {
     public:
@@ -55,6 +56,7 @@ namespace lv2state
         LV2_URID_Unmap* getUnmapFeature() noexcept { return &unmapFeature; }
 
     private:
+        mutable std::mutex lock;
         std::map<std::string, LV2_URID> ids;
         std::deque<std::string> uris;
         LV2_URID_Map mapFeature;
@@ -112,7 +114,8 @@ namespace lv2state
 
     // One instance as a host runs it: its ports on buffers of the host's, parameters set and read
     // through its control ports or as patch messages on its event ports, its state saved and
-    // restored through lilv (with the control ports' values).
+    // restored through lilv (with the control ports' values). Active for its whole life, or
+    // activated and deactivated by the caller.
     class Lv2Instance
     {
     public:
@@ -123,7 +126,21 @@ namespace lv2state
             inPlace
         };
 
-        explicit Lv2Instance (Lv2Host& host, Buffers buffers = Buffers::separate);
+        enum class Activation
+        {
+            forItsLife,
+            byCaller
+        };
+
+        // Ports marked lv2:connectionOptional left unconnected, as a plain host leaves them.
+        enum class OptionalPorts
+        {
+            connected,
+            unconnected
+        };
+
+        explicit Lv2Instance (Lv2Host& host, Buffers buffers = Buffers::separate, Activation activation = Activation::forItsLife,
+                              OptionalPorts optionalPorts = OptionalPorts::connected);
         ~Lv2Instance();
 
         Lv2Instance (const Lv2Instance&) = delete;
@@ -131,6 +148,10 @@ namespace lv2state
 
         bool isValid() const noexcept { return instance != nullptr; }
         LilvInstance* getInstance() const noexcept { return instance; }
+
+        // For Activation::byCaller; the instance is deactivated, if active, before it is freed.
+        void activate();
+        void deactivate();
 
         // Sent with the next run, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);
@@ -145,10 +166,22 @@ namespace lv2state
 
         // Forgets what the plug-in reported and asks it, with the next run, for every value.
         void requestParameters();
+        void forgetReportedParameters() { reportedParameters.clear(); }
         size_t numReportedParameters() const noexcept { return reportedParameters.size(); }
 
         // Runs the input through in blocks of at most the host's maximum length.
         Signal render (const Signal& input);
+
+        // Runs the input through in runs whose lengths cycle through the given ones (a 0 is a run
+        // of no samples); with movingBuffers every run hands the plug-in other buffers than the
+        // one before, connected just before it.
+        Signal render (const Signal& input, const std::vector<int>& runLengths, bool movingBuffers = false);
+
+        // The value the plug-in left in its output control port with the symbol after the last run.
+        std::optional<float> outputValue (const std::string& symbol) const;
+
+        // The plug-in's own restore, given one property as a host's state holds it; its answer.
+        LV2_State_Status restoreProperty (const std::string& keyUri, const std::vector<char>& value, const std::string& typeUri);
 
         // Saves the state as a host saves it, into a Turtle file of the folder whose subject is the
         // file itself (<>), so that it can be moved; lilv adds the folder's manifest.
@@ -163,6 +196,16 @@ namespace lv2state
             float value;
         };
 
+        // The host's buffers for the audio ports, one per port (an output's is its input's in
+        // place), and a second set to move to.
+        struct AudioBuffers
+        {
+            std::deque<std::vector<float>> storage;
+            std::vector<std::vector<float>*> inputs, outputs;
+        };
+
+        void makeAudioBuffers (AudioBuffers& buffers, Buffers layout);
+        void connectAudio (AudioBuffers& buffers);
         void run (std::uint32_t numSamples);
         void writePendingParameters();
         void readReportedParameters();
@@ -172,15 +215,14 @@ namespace lv2state
 
         Lv2Host& host;
         LilvInstance* instance = nullptr;
+        bool active = false;
 
-        // One buffer per audio port, in the order of the ports.
-        std::deque<std::vector<float>> audioBuffers;
-        std::vector<std::vector<float>*> inputBuffers, outputBuffers;
+        std::vector<std::uint32_t> audioInputPorts, audioOutputPorts;
+        AudioBuffers audioBuffers, movedAudioBuffers;
 
         // Atom sequences are 8-byte aligned.
         std::vector<std::uint64_t> eventsIn, eventsOut;
-        std::deque<ControlPort> controlInputs;
-        std::deque<float> controlOutputs;
+        std::deque<ControlPort> controlInputs, controlOutputs;
 
         std::vector<std::pair<std::string, float>> pendingParameters;
         bool parametersRequested = false;

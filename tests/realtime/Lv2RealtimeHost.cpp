@@ -7,25 +7,22 @@
 // each run() is marked. Exits with 0 when nothing of ours was counted on the audio thread and the
 // output stayed finite, 1 otherwise, 2 on bad arguments.
 //   velorina-lv2-realtime PLUGIN_URI BUNDLE_FOLDER [--blocks N] [--maximum-block M] [--no-editor]
-#include "HostWindow.h"
 #include "RealtimeReport.h"
 #include "RealtimeScenario.h"
+#include "lv2state/Lv2Editor.h"
 #include "lv2state/Lv2Host.h"
 #include "state/ParameterIDs.h"
 
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
-#include <lv2/instance-access/instance-access.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
-#include <lv2/ui/ui.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <dlfcn.h>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -36,7 +33,6 @@ namespace
 {
     using lv2state::eventBufferBytes;
     using lv2state::Node;
-    using lv2state::pathOf;
 
     // A parameter as a patch property, or on its control port.
     struct Parameter
@@ -282,79 +278,6 @@ namespace
         std::atomic<float> pendingOversampling { 0.0f };
         std::mutex runLock;
     };
-
-    // The plug-in's own UI, embedded in an X11 window of the host's and idled from the main thread.
-    class Editor
-    {
-    public:
-        Editor (lv2state::Lv2Host& host, LilvInstance* instance)
-        {
-            if (! window.isOpen())
-                return;
-
-            auto* uis = lilv_plugin_get_uis (host.getPlugin());
-            LILV_FOREACH (uis, it, uis)
-            {
-                const auto* ui = lilv_uis_get (uis, it);
-                library = dlopen (pathOf (lilv_ui_get_binary_uri (ui)).c_str(), RTLD_NOW | RTLD_LOCAL);
-                const auto getDescriptor = library != nullptr ? reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) : nullptr;
-
-                for (std::uint32_t i = 0; getDescriptor != nullptr && descriptor == nullptr; ++i)
-                {
-                    const auto* candidate = getDescriptor (i);
-
-                    if (candidate == nullptr)
-                        break;
-
-                    if (std::strcmp (candidate->URI, lilv_node_as_uri (lilv_ui_get_uri (ui))) == 0)
-                        descriptor = candidate;
-                }
-
-                if (descriptor == nullptr)
-                    continue;
-
-                const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (window.getId()) };
-                const LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance) };
-                const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
-                const LV2_Feature mapFeature { LV2_URID__map, host.getUrids().getMapFeature() };
-                const LV2_Feature* features[] { &parentFeature, &instanceFeature, &idleFeature, &mapFeature, nullptr };
-                const auto bundle = pathOf (lilv_ui_get_bundle_uri (ui));
-                LV2UI_Widget widget = nullptr;
-                handle = descriptor->instantiate (descriptor, host.getPluginUri().c_str(), bundle.c_str(), writeFromUi, this, &widget, features);
-
-                if (handle != nullptr && descriptor->extension_data != nullptr)
-                    idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
-
-                break;
-            }
-
-            lilv_uis_free (uis);
-        }
-
-        ~Editor()
-        {
-            if (handle != nullptr)
-                descriptor->cleanup (handle);
-        }
-
-        bool isOpen() const noexcept { return handle != nullptr && idle != nullptr; }
-
-        void runIdle()
-        {
-            if (isOpen())
-                idle->idle (handle);
-        }
-
-    private:
-        // The user does not touch the knobs here; a UI's edit would reach the plug-in through its port.
-        static void writeFromUi (LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {}
-
-        HostWindow window;
-        void* library = nullptr;
-        const LV2UI_Descriptor* descriptor = nullptr;
-        LV2UI_Handle handle = nullptr;
-        const LV2UI_Idle_Interface* idle = nullptr;
-    };
 }
 
 int main (int argc, char** argv)
@@ -389,7 +312,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::optional<Editor> editor;
+    std::optional<lv2state::Lv2Editor> editor;
 
     if (options->withEditor)
         editor.emplace (host, session.getInstance());

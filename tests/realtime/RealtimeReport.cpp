@@ -31,7 +31,6 @@ namespace realtime
             "FiniteSamples",
             "SaturationStage",
             "ColourFilters",
-            "LockFreeHandover",
             "ParameterState",
             "ControlValues",
             "Attachment",

@@ -62,12 +62,23 @@ namespace ProcessorTestSupport
             processor.timerCallback();
     }
 
-    // Prepares, chooses the oversampling and lets the switch sequence run to its end.
+    // A block of silence, as hosts keep sending while nothing plays.
+    inline void playSilence (VelorinaAudioProcessor& processor, int numSamples)
+    {
+        juce::AudioBuffer<float> silence (processor.getTotalNumOutputChannels(), numSamples);
+        silence.clear();
+        juce::MidiBuffer midi;
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.processBlock (silence, midi);
+    }
+
+    // Chooses the oversampling, prepares (which puts the choice in force) and plays a block of
+    // silence, as a host does before anything else: a change after this goes through the switch.
     inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
     {
-        processor.prepareToPlay (sampleRate, blockSize);
         setParameter (processor, ParameterIDs::oversampling, choice);
-        tick (processor, switchSequenceTicks);
+        processor.prepareToPlay (sampleRate, blockSize);
+        playSilence (processor, blockSize);
     }
 
     // A few sines and a little deterministic noise: broadband, below full scale, different per channel.
