@@ -1,4 +1,4 @@
-# The Debian package velorina_<version>_amd64.deb, built by CPack from the install rules with the
+# The Debian package velorina_<version>_<architecture>.deb, built by CPack from the install rules with the
 # system paths (scripts/package). dpkg-shlibdeps finds the libraries the binaries link; JUCE opens
 # the X11 libraries (and libjack for the Standalone) itself when it runs, so those are named here.
 set(VELORINA_PACKAGE_MAINTAINER "brightmoss <velorina@example.com>" CACHE STRING
@@ -22,6 +22,14 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg names this machine's architecture; a cross build's package is for the one it was built for.
+if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    else()
+        message(FATAL_ERROR "No Debian architecture is known for a cross build for ${CMAKE_SYSTEM_PROCESSOR} (known: aarch64)")
+    endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELORINA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
