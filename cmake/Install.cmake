@@ -41,11 +41,13 @@ install(CODE "set(VELORINA_BINARY_DIR \"${PROJECT_BINARY_DIR}\")\nset(VELORINA_I
 install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/RecordInstallFolders.cmake")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake" "${PROJECT_BINARY_DIR}/uninstall.cmake" COPYONLY)
 
-# The man page of velorina-render, made from its own --help whenever the program changes.
+# The man page of velorina-render, made from its own --help whenever the program changes (through
+# the emulator in a cross build).
 set(velorina_man_page "${PROJECT_BINARY_DIR}/man/velorina-render.1")
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
 add_custom_command(OUTPUT "${velorina_man_page}"
     COMMAND "${PROJECT_SOURCE_DIR}/headless/make-man-page" "$<TARGET_FILE:velorina-render>" "${velorina_man_page}"
+            ${CMAKE_CROSSCOMPILING_EMULATOR}
     DEPENDS velorina-render "${PROJECT_SOURCE_DIR}/headless/make-man-page"
     COMMENT "Writing the man page of velorina-render from its --help"
     VERBATIM)

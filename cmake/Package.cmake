@@ -1,5 +1,6 @@
-# The Debian package velorina_<version>-<revision>_amd64.deb (VELORINA_PACKAGE_VERSION), built by
-# CPack from the install rules with the system paths (scripts/package). dpkg-shlibdeps finds the libraries the binaries link; JUCE opens
+# The Debian package velorina_<version>-<revision>_<architecture>.deb (VELORINA_PACKAGE_VERSION), built
+# by CPack from the install rules with the system paths (scripts/package). dpkg-shlibdeps finds the
+# libraries the binaries link; JUCE opens
 # the X11 libraries (and libjack for the Standalone) itself when it runs, so those are named here.
 set(VELORINA_PACKAGE_MAINTAINER "brightmoss <velorina@example.com>" CACHE STRING
     "Maintainer field of the Debian package: a name and a mail address")
@@ -24,12 +25,22 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg names this machine's architecture; a cross build's package is for the one it was built for.
+if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    else()
+        message(FATAL_ERROR "No Debian architecture is known for a cross build for ${CMAKE_SYSTEM_PROCESSOR} (known: aarch64)")
+    endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELORINA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELORINA_PRODUCT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxinerama1, libxrandr2, libxcursor1, libxrender1")
+# The editor sets its texts in DejaVu Sans, which JUCE finds through the folders fontconfig's
+# configuration names: without both, a minimal system shows the editor without its texts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxinerama1, libxrandr2, libxcursor1, libxrender1, fontconfig-config, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
