@@ -9,10 +9,10 @@
 //
 // The first byte chooses the oversampling; the rest is the input, whose format the renderer tells
 // by its contents.
-#include "AudioFileInput.h"
-#include "CommandLineValues.h"
 #include "FuzzSupport.h"
 #include "RenderApplication.h"
+#include "commandline/CommandLineValues.h"
+#include "render/AudioFileInput.h"
 #include "state/OversamplingChoices.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,7 +1,7 @@
 #include "Commands.h"
 #include "DemoSignal.h"
-#include "Interruption.h"
-#include "RenderJob.h"
+#include "commandline/Interruption.h"
+#include "render/RenderJob.h"
 #include "state/OversamplingChoices.h"
 #include "state/ParameterIDs.h"
 

@@ -1,5 +1,5 @@
 #include "RenderReport.h"
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 #include <cmath>
 
