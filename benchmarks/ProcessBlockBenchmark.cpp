@@ -2,6 +2,7 @@
 #include "dsp/BiquadPair.h"
 #include "dsp/ColourFilters.h"
 #include "dsp/HalfBandOversampler.h"
+#include "state/OversamplingChoices.h"
 #include "state/ParameterIDs.h"
 #include "support/JuceChain.h"
 
@@ -50,7 +51,7 @@ namespace
 
     int oversamplingStages (float choice)
     {
-        return choice > 1.0f ? static_cast<int> (choice) : 0;
+        return OversamplingChoices::choices[OversamplingChoices::indexInEffect (choice)].stages();
     }
 
     // Blocks per cycle of the decaying tail: one loud block and 0.68 s of silence after it.

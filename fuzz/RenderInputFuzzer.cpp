@@ -9,10 +9,11 @@
 //
 // The first byte chooses the oversampling; the rest is the input, whose format the renderer tells
 // by its contents.
-#include "AudioFileInput.h"
-#include "CommandLineValues.h"
 #include "FuzzSupport.h"
 #include "RenderApplication.h"
+#include "commandline/CommandLineValues.h"
+#include "render/AudioFileInput.h"
+#include "state/OversamplingChoices.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,7 +36,10 @@ namespace
     constexpr int blockSize = 4096;
     constexpr int pipeCapacity = 1 << 20;
 
-    const char* const oversamplingChoices[] { "off", "4", "8", "16" };
+    const char* oversamplingWord (std::uint8_t byte)
+    {
+        return OversamplingChoices::choices[byte % OversamplingChoices::choices.size()].commandLineWord;
+    }
 
     // What an input decodes to, through one path.
     struct Decoded
@@ -229,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto inputPath = input.getFullPathName(), outputPath = output.getFullPathName();
     const char* const argv[] { "velorina-render", inputPath.toRawUTF8(), outputPath.toRawUTF8(), "--quiet",
-                               "--oversampling", oversamplingChoices[data[0] & 3] };
+                               "--oversampling", oversamplingWord (data[0]) };
     const auto exitCode = runVelorinaRender ((int) std::size (argv), argv);
 
     FuzzSupport::require (exitCode == 0 || exitCode == CommandLineValues::fileErrorExitCode,
@@ -248,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         // 32-bit float, by default.
         const char* const streamed[] { "velorina-render", inputPath.toRawUTF8(), "-", "--quiet", "--oversampling",
-                                       oversamplingChoices[data[0] & 3] };
+                                       oversamplingWord (data[0]) };
         const auto [streamExitCode, wav] = renderToPipe (streamed, (int) std::size (streamed));
         FuzzSupport::require (streamExitCode == 0, "the render to standard output succeeds as the file's did");
 

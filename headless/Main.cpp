@@ -1,5 +1,5 @@
 #include "RenderApplication.h"
-#include "StandardStreams.h"
+#include "writers/StandardStreams.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
 #include "RenderApplication.h"
-#include "CommandLineValues.h"
-#include "Commands.h"
-#include "Console.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/Console.h"
+#include "commands/Commands.h"
 #include "state/WellFormedUtf8.h"
 
 #include <cstring>

@@ -1,10 +1,12 @@
 #include "OversamplingSwitch.h"
+#include "state/OversamplingChoices.h"
 
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
 
-    bool needsOversampler (float choice) noexcept { return choice > 1.0f; }
+    // Every value above Off's, one between two choices too, takes the oversampled path.
+    bool needsOversampler (float choice) noexcept { return choice > OversamplingChoices::off.parameterValue; }
 }
 
 OversamplingSwitch::OversamplingSwitch (std::atomic<float>& choice) noexcept

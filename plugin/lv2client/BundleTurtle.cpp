@@ -198,8 +198,8 @@ namespace BundleTurtle
                     << "\t\tlv2:scalePoint ";
 
                 for (int choice = 0; choice < control.numChoices; ++choice)
-                    out << (choice > 0 ? " , " : "") << "[ rdfs:label " << quoted (control.choices[(size_t) choice].label)
-                        << " ; rdf:value " << number (control.choices[(size_t) choice].value) << " ]";
+                    out << (choice > 0 ? " , " : "") << "[ rdfs:label " << quoted (control.choices[choice].label)
+                        << " ; rdf:value " << number (control.choices[choice].parameterValue) << " ]";
 
                 out << " ;\n";
             }

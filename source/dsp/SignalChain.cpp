@@ -4,17 +4,11 @@
 
 namespace
 {
-    // The oversamplers' numbers of factor-2 stages, by the choice that asks for each: "Oversampling
-    // Off" and a value between the whole numbers (automation) get none.
-    constexpr std::array<int, 4> stagesOfOversampler { 0, 2, 3, 4 };
-
+    // One oversampler for each choice, in the choices' order; a value between two choices
+    // (automation) runs as "Oversampling Off" does, with no stage.
     size_t oversamplerIndexFor (float choice) noexcept
     {
-        for (size_t index = 1; index < stagesOfOversampler.size(); ++index)
-            if (choice == static_cast<float> (stagesOfOversampler[index]))
-                return index;
-
-        return 0;
+        return OversamplingChoices::indexInEffect (choice);
     }
 
     // Until the first block designs the shelves, the emphasis pair holds unit-gain shelves.
@@ -57,7 +51,7 @@ void SignalChain::prepare (const juce::dsp::ProcessSpec& spec, float oversamplin
     if (spec.maximumBlockSize != oversamplersBlockSize)
     {
         for (size_t index = 0; index < oversamplers.size(); ++index)
-            oversamplers[index].prepare (stagesOfOversampler[index], spec.maximumBlockSize);
+            oversamplers[index].prepare (OversamplingChoices::choices[index].stages(), spec.maximumBlockSize);
 
         oversamplersBlockSize = spec.maximumBlockSize;
     }

@@ -3,6 +3,7 @@
 #include "BiquadPair.h"
 #include "HalfBandOversampler.h"
 #include "SaturationStage.h"
+#include "state/OversamplingChoices.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -69,10 +70,10 @@ private:
     ShelfDesign preLowShelf, preHighShelf, postLowShelf, postHighShelf;
     BiquadPair emphasis, deEmphasis;
 
-    // One for each number of factor-2 stages a choice asks for (none, 2, 3 and 4): 432 bytes of
+    // One for each choice, with the factor-2 stages it asks for (none, 2, 3 and 4): 432 bytes of
     // buffers a frame of the longest block together (3.5 MB at 8192 frames), against 248 for the
     // 16-times one alone.
-    std::array<Oversampler, 4> oversamplers;
+    std::array<Oversampler, OversamplingChoices::choices.size()> oversamplers;
     Oversampler* oversampler = &oversamplers.front();
     size_t oversamplersBlockSize = 0;
     double sampleRate;

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "WindowSizeFile.h"
+#include "state/OversamplingChoices.h"
 #include "state/ParameterIDs.h"
 
 #include <cmath>
@@ -207,10 +208,10 @@ void VelorinaAudioProcessorEditor::setUpOversamplingBox()
 {
     oversamplingBox.setEditableText (false);
     oversamplingBox.setJustificationType (juce::Justification::centred);
-    oversamplingBox.addItem ("Oversampling Off", 1);
-    oversamplingBox.addItem ("X4 Oversampling", 2);
-    oversamplingBox.addItem ("X8 Oversampling", 3);
-    oversamplingBox.addItem ("X16 Oversampling", 4);
+
+    // An item's id is its choice's parameter value.
+    for (const auto& choice : OversamplingChoices::choices)
+        oversamplingBox.addItem (choice.itemText, static_cast<int> (choice.parameterValue));
 
     // Only the arrow shows; the face of oversamplingButton beneath tells the choice.
     for (auto id : { juce::ComboBox::backgroundColourId, juce::ComboBox::buttonColourId,
@@ -480,13 +481,13 @@ void VelorinaAudioProcessorEditor::showOversamplingChoice()
 void VelorinaAudioProcessorEditor::showOversamplingFace()
 {
     // Nothing selected (id 0) leaves the face as it is.
-    const juce::Image* faces[] { &offImage, &x4Image, &x8Image, &x16Image };
-    const auto id = oversamplingBox.getSelectedId();
+    const std::array<const juce::Image*, OversamplingChoices::choices.size()> faces { &offImage, &x4Image, &x8Image, &x16Image };
+    const auto choice = OversamplingChoices::indexOf (static_cast<float> (oversamplingBox.getSelectedId()));
 
-    if (id < 1 || id > (int) std::size (faces))
+    if (! choice.has_value())
         return;
 
-    const auto& face = *faces[id - 1];
+    const auto& face = *faces[*choice];
     setFaces (oversamplingButton, face, 1.0f, darkGrey,
               face, 1.0f, juce::Colours::white,
               face, 1.0f, juce::Colours::white);

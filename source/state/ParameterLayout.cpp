@@ -1,4 +1,5 @@
 #include "ParameterLayout.h"
+#include "OversamplingChoices.h"
 #include "ParameterIDs.h"
 
 namespace
@@ -6,6 +7,10 @@ namespace
     // Version hint of the six control parameters; the oversampling choice keeps its own.
     constexpr int controlVersionHint = 1;
     constexpr int oversamplingVersionHint = 8;
+
+    // The oversampling choice moves from the first choice's value to the last's in steps finer
+    // than the choices, as release 1.0.4's did: automation may land between two of them.
+    constexpr float oversamplingStep = 0.01f;
 
     juce::String withLength (const juce::String& text, int maximumLength)
     {
@@ -35,9 +40,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
+    using OversamplingChoices::choices;
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIDs::oversampling, oversamplingVersionHint },
                                                              "oversamplingrate",
-                                                             juce::NormalisableRange<float> (1.0f, 4.0f, 0.01f), 1.0f));
+                                                             juce::NormalisableRange<float> (choices.front().parameterValue,
+                                                                                             choices.back().parameterValue,
+                                                                                             oversamplingStep),
+                                                             OversamplingChoices::off.parameterValue));
 
     layout.add (makeControl (ParameterIDs::input, "Input", -12.0f, 12.0f, 0.1f, 0.0f, textWithDecimalsAndUnit (1, "dB")),
                 makeControl (ParameterIDs::saturation, "Saturation", 1.0f, 10.0f, 0.1f, 1.0f, textWithDecimalsAndUnit (1, {})),

@@ -1,6 +1,6 @@
-#include "CommandLineValues.h"
-#include "ParameterFlags.h"
 #include "PluginProcessor.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/ParameterFlags.h"
 #include "state/ParameterIDs.h"
 #include "support/AudioFiles.h"
 #include "support/RendererProcess.h"

@@ -1,6 +1,6 @@
-#include "AudioFileInput.h"
-#include "CommandLineValues.h"
-#include "RenderReport.h"
+#include "commandline/CommandLineValues.h"
+#include "render/AudioFileInput.h"
+#include "render/RenderReport.h"
 #include "support/AudioFiles.h"
 #include "support/ShellScript.h"
 

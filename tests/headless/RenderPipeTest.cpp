@@ -1,4 +1,4 @@
-#include "Interruption.h"
+#include "commandline/Interruption.h"
 #include "support/AudioFiles.h"
 #include "support/RendererProcess.h"
 #include "support/ShellScript.h"

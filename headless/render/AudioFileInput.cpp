@@ -1,11 +1,11 @@
 #include "AudioFileInput.h"
-#include "AiffStreamReader.h"
-#include "CommandLineValues.h"
-#include "FlacStreamReader.h"
-#include "Interruption.h"
-#include "OggVorbisStreamReader.h"
-#include "StandardStreams.h"
-#include "WavStreamReader.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/Interruption.h"
+#include "decoders/AiffStreamReader.h"
+#include "decoders/FlacStreamReader.h"
+#include "decoders/OggVorbisStreamReader.h"
+#include "decoders/WavStreamReader.h"
+#include "writers/StandardStreams.h"
 
 #include <cstring>
 #include <unistd.h>

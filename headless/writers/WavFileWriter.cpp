@@ -1,5 +1,5 @@
 #include "WavFileWriter.h"
-#include "WavEncoding.h"
+#include "decoders/WavEncoding.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "Commands.h"
-#include "AudioFileInput.h"
-#include "BatchRender.h"
-#include "Interruption.h"
-#include "RenderJob.h"
-#include "RenderReport.h"
+#include "batch/BatchRender.h"
+#include "commandline/Interruption.h"
+#include "render/AudioFileInput.h"
+#include "render/RenderJob.h"
+#include "render/RenderReport.h"
 
 #include <algorithm>
 

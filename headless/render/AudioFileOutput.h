@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Interruption.h"
-#include "StandardStreams.h"
-#include "WavFileWriter.h"
+#include "commandline/Interruption.h"
+#include "writers/StandardStreams.h"
+#include "writers/WavFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

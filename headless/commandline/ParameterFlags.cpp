@@ -17,7 +17,7 @@ namespace ParameterFlags
             const char* name;
             const char* parameterID;
             Kind kind;
-            const char* valueName;
+            const char* valueName;   // none for the oversampling: its choices' words
             const char* unit;
             const char* meaning;
         };
@@ -29,8 +29,7 @@ namespace ParameterFlags
             { "--output", ParameterIDs::output, Kind::number, "DB", "dB", "output gain" },
             { "--color", ParameterIDs::color, Kind::number, "X", "", "colour of the filters around the saturation" },
             { "--auto-gain", ParameterIDs::gainCompensation, Kind::onOff, "on|off", "", "automatic gain compensation" },
-            { "--oversampling", ParameterIDs::oversampling, Kind::oversampling, CommandLineValues::oversamplingChoices, "",
-              "oversampling factor of the saturation" },
+            { "--oversampling", ParameterIDs::oversampling, Kind::oversampling, nullptr, "", "oversampling factor of the saturation" },
         };
 
         juce::RangedAudioParameter& findParameter (juce::AudioProcessorValueTreeState& parameters, const Flag& flag)
@@ -63,8 +62,7 @@ namespace ParameterFlags
             switch (flag.kind)
             {
                 case Kind::onOff: return value != 0.0f ? "on" : "off";
-                case Kind::oversampling: return CommandLineValues::oversamplingChoiceName (value)
-                    + (value > 1.0f ? "x" : "");
+                case Kind::oversampling: return CommandLineValues::describeOversamplingChoice (value);
                 case Kind::number: break;
             }
 
@@ -78,7 +76,7 @@ namespace ParameterFlags
                 return "on or off";
 
             if (flag.kind == Kind::oversampling)
-                return "off, 4, 8 or 16 times, also written 4x or x4";
+                return CommandLineValues::listOversamplingWords (", ", " or ") + " times, also written 4x or x4";
 
             const auto& range = parameter.getNormalisableRange();
             auto text = CommandLineValues::formatNumber (range.start) + " to " + valueText (flag, range.end);
@@ -87,6 +85,11 @@ namespace ParameterFlags
                 text << " in steps of " << CommandLineValues::formatNumber (range.interval);
 
             return text;
+        }
+
+        juce::String valueName (const Flag& flag)
+        {
+            return flag.kind == Kind::oversampling ? CommandLineValues::listOversamplingWords ("|", "|") : flag.valueName;
         }
 
         float parseValue (const juce::RangedAudioParameter& parameter, const Flag& flag, const juce::String& text)
@@ -120,7 +123,7 @@ namespace ParameterFlags
         for (const auto& flag : flagTable)
         {
             auto& parameter = findParameter (parameters, flag);
-            text << CommandLineValues::helpLine (juce::String (flag.name) + " " + flag.valueName,
+            text << CommandLineValues::helpLine (juce::String (flag.name) + " " + valueName (flag),
                                                  juce::String (flag.meaning) + ": " + acceptedValues (parameter, flag)
                                                      + " (default " + valueText (flag, defaultValue (parameter, flag, defaults)) + ")");
         }

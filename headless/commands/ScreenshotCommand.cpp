@@ -1,6 +1,6 @@
-#include "CommandLineValues.h"
 #include "Commands.h"
-#include "ParameterFlags.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/ParameterFlags.h"
 #include "editor/PluginEditor.h"
 #include "editor/ScaledPanel.h"
 #include "editor/WindowShape.h"

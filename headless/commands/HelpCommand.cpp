@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 namespace
 {

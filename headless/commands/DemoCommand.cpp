@@ -1,17 +1,20 @@
 #include "Commands.h"
 #include "DemoSignal.h"
-#include "Interruption.h"
-#include "RenderJob.h"
+#include "commandline/Interruption.h"
+#include "render/RenderJob.h"
+#include "state/OversamplingChoices.h"
 #include "state/ParameterIDs.h"
 
 namespace
 {
     // A setting that makes the effect plain to hear: strong drive on a mostly saturated signal, which
     // keeps the demo's loudness about where it was, and 4x oversampling against aliasing.
+    constexpr auto& demoOversampling = *OversamplingChoices::withFactor (4);
+
     const ParameterFlags::DefaultValues demoSetting {
         { ParameterIDs::saturation, 5.0f },
         { ParameterIDs::intensity, 80.0f },
-        { ParameterIDs::oversampling, 2.0f },
+        { ParameterIDs::oversampling, demoOversampling.parameterValue },
     };
 
     // The demo is where a user starts, often into a folder not made yet (out/demo.flac): the output's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioFileOutput.h"
+#include "render/AudioFileOutput.h"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "CommandLineValues.h"
+#include "state/OversamplingChoices.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -112,24 +113,17 @@ namespace CommandLineValues
 
     namespace
     {
-        struct OversamplingChoice
-        {
-            const char* name;
-            float parameterValue;
-        };
+        // What follows or leads a factor: "4x", "x4".
+        constexpr char factorMark = 'x';
 
-        // The parameter's whole values 1 to 4 stand for no oversampling and 4, 8 and 16 times.
-        constexpr OversamplingChoice oversamplingTable[] { { "off", 1.0f }, { "4", 2.0f }, { "8", 3.0f }, { "16", 4.0f } };
-
-        // "4x" and "x4" name the factor the way the summary prints it; "1x" is no oversampling.
         juce::String withoutFactorMark (const juce::String& text)
         {
             const auto lower = text.toLowerCase();
 
-            if (lower.length() > 1 && lower.endsWithChar ('x'))
+            if (lower.length() > 1 && lower.endsWithChar (factorMark))
                 return lower.dropLastCharacters (1);
 
-            if (lower.length() > 1 && lower.startsWithChar ('x'))
+            if (lower.length() > 1 && lower.startsWithChar (factorMark))
                 return lower.substring (1);
 
             return lower;
@@ -140,20 +134,45 @@ namespace CommandLineValues
     {
         const auto factor = withoutFactorMark (text.trim());
 
-        for (const auto& choice : oversamplingTable)
-            if (factor == choice.name || (choice.parameterValue == 1.0f && factor == "1"))
+        // "1" is the factor of "off".
+        for (const auto& choice : OversamplingChoices::choices)
+            if (factor == choice.commandLineWord || factor == juce::String (choice.factor))
                 return choice.parameterValue;
 
-        failUsage (flag + " \"" + text + "\" is not accepted; accepted " + oversamplingAccepted);
+        failUsage (flag + " \"" + text + "\" is not accepted; accepted " + listOversamplingWords (", ", " or ")
+                   + " (also written 4x or x4, and off as 1x)");
     }
 
-    juce::String oversamplingChoiceName (float choice)
+    juce::String describeOversamplingChoice (float choice)
     {
-        for (const auto& entry : oversamplingTable)
-            if (entry.parameterValue == choice)
-                return entry.name;
+        const auto index = OversamplingChoices::indexOf (choice);
+        const auto name = index.has_value() ? juce::String (OversamplingChoices::choices[*index].commandLineWord)
+                                            : formatNumber (choice);
 
-        return formatNumber (choice);
+        return choice > OversamplingChoices::off.parameterValue ? name + factorMark : name;
+    }
+
+    juce::String describeOversamplingFactor (int factor)
+    {
+        if (const auto* choice = OversamplingChoices::withFactor (factor))
+            return describeOversamplingChoice (choice->parameterValue);
+
+        return juce::String (factor) + factorMark;
+    }
+
+    juce::String listOversamplingWords (const juce::String& separator, const juce::String& lastSeparator)
+    {
+        juce::String list;
+
+        for (size_t index = 0; index < OversamplingChoices::choices.size(); ++index)
+        {
+            if (index > 0)
+                list << (index + 1 == OversamplingChoices::choices.size() ? lastSeparator : separator);
+
+            list << OversamplingChoices::choices[index].commandLineWord;
+        }
+
+        return list;
     }
 
     //==============================================================================

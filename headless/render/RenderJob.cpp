@@ -1,9 +1,9 @@
 #include "RenderJob.h"
-#include "Console.h"
-#include "Interruption.h"
 #include "OfflineRenderer.h"
 #include "OutputQuantiser.h"
-#include "TerminalProgress.h"
+#include "commandline/Console.h"
+#include "commandline/Interruption.h"
+#include "commandline/TerminalProgress.h"
 
 namespace
 {

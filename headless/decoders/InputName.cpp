@@ -1,5 +1,5 @@
 #include "InputName.h"
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 InputName::InputName (juce::String textToUse, juce::String pathToUse)
     : text (std::move (textToUse)), path (std::move (pathToUse))

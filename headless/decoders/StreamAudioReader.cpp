@@ -1,5 +1,5 @@
 #include "StreamAudioReader.h"
-#include "Interruption.h"
+#include "commandline/Interruption.h"
 
 StreamAudioReader::StreamAudioReader (std::unique_ptr<SequentialInput> sourceToUse, const juce::String& formatNameToUse,
                                       const InputName& inputName)

@@ -1,5 +1,5 @@
 #include "StandardStreams.h"
-#include "Interruption.h"
+#include "commandline/Interruption.h"
 
 #include <cerrno>
 #include <climits>

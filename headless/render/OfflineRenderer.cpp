@@ -1,7 +1,7 @@
 #include "OfflineRenderer.h"
-#include "CommandLineValues.h"
-#include "Interruption.h"
 #include "OutputQuantiser.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/Interruption.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "SequentialInput.h"
-#include "Interruption.h"
+#include "commandline/Interruption.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "BatchInputs.h"
-#include "CommandLineValues.h"
-#include "Console.h"
-#include "RenderJob.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/Console.h"
+#include "render/RenderJob.h"
 #include "state/WellFormedUtf8.h"
 
 #include <algorithm>

@@ -38,12 +38,18 @@ namespace CommandLineValues
     int parseInteger (const juce::String& flag, const juce::String& text, int minimum, int maximum);
     bool parseOnOff (const juce::String& flag, const juce::String& text);
 
-    // "off", "4", "8" or "16" as the value of the oversampling parameter (1, 2, 3 or 4); a factor
-    // may also be written "4x" or "x4" (as the summary shows it), and "off" as "1x" or "x1".
+    // A choice's word ("off", "4", "8" or "16") as the value of the oversampling parameter (1, 2, 3
+    // or 4); a factor may also be written "4x" or "x4" (as the summary shows it), and "off" as "1x"
+    // or "x1".
     float parseOversamplingChoice (const juce::String& flag, const juce::String& text);
-    juce::String oversamplingChoiceName (float choice);
-    inline constexpr const char* oversamplingChoices = "off|4|8|16";
-    inline constexpr const char* oversamplingAccepted = "off, 4, 8 or 16 (also written 4x or x4, and off as 1x)";
+
+    // "off", "4x": a value of the oversampling parameter as the summary names it, one between two
+    // choices by its number ("2.5x"); and the same for the factor of the oversampler in force.
+    juce::String describeOversamplingChoice (float choice);
+    juce::String describeOversamplingFactor (int factor);
+
+    // The choices' words in their order, joined: "off|4|8|16", or "off, 4, 8 or 16".
+    juce::String listOversamplingWords (const juce::String& separator, const juce::String& lastSeparator);
 
     // One line of help: "  --flag VALUE" in a column of its own, then the description.
     juce::String helpLine (const juce::String& flagAndValue, const juce::String& description);

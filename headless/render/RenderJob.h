@@ -2,10 +2,10 @@
 
 #include "AudioFileInput.h"
 #include "AudioFileOutput.h"
-#include "CommandLineValues.h"
-#include "ParameterFlags.h"
 #include "PluginProcessor.h"
 #include "RenderReport.h"
+#include "commandline/CommandLineValues.h"
+#include "commandline/ParameterFlags.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

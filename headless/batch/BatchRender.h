@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 class RenderJob;
 

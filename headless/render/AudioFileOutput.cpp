@@ -1,5 +1,5 @@
 #include "AudioFileOutput.h"
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "CommandLineValues.h"
 #include "Commands.h"
 #include "HostDescription.h"
+#include "commandline/CommandLineValues.h"
 
 CommandWithHelp makeDescribeCommand()
 {

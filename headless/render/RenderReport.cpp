@@ -1,5 +1,5 @@
 #include "RenderReport.h"
-#include "CommandLineValues.h"
+#include "commandline/CommandLineValues.h"
 
 #include <cmath>
 
@@ -32,9 +32,6 @@ namespace RenderReport
             return wallSeconds > 0.0 ? audioSeconds / wallSeconds : 0.0;
         }
 
-        // As the settings name it: "off", "4x".
-        juce::String describeOversampling (int factor) { return factor > 1 ? juce::String (factor) + "x" : "off"; }
-
         juce::String describeDuration (double seconds)
         {
             const auto whole = (int) seconds;
@@ -55,7 +52,7 @@ namespace RenderReport
             + ", RMS " + SignalLevels::toDecibelText (report.input.getRms())
             + "; output peak " + SignalLevels::toDecibelText (report.output.getPeak())
             + ", RMS " + SignalLevels::toDecibelText (report.output.getRms())
-            + "; oversampling " + describeOversampling (report.oversamplingFactor)
+            + "; oversampling " + CommandLineValues::describeOversamplingFactor (report.oversamplingFactor)
             + ", latency " + juce::String (report.latencySamples) + " samples"
             + "; " + juce::String (realTimeFactor (outcome.audioSeconds(), report.processingSeconds), 1) + "x real time";
     }
@@ -201,7 +198,7 @@ namespace RenderReport
             file->setProperty ("outputRmsDb", ifOk (decibelsOrNull (report.output.getRms())));
             file->setProperty ("clippedSamples", ifOk (report.clippedSamples));
             file->setProperty ("nonFiniteInputSamples", ifOk (report.input.getNonFiniteSamples()));
-            file->setProperty ("oversampling", ifOk (describeOversampling (report.oversamplingFactor)));
+            file->setProperty ("oversampling", ifOk (CommandLineValues::describeOversamplingFactor (report.oversamplingFactor)));
             file->setProperty ("latencySamples", ifOk (report.latencySamples));
             file->setProperty ("renderSeconds", ifOk (rounded (report.processingSeconds, 1000.0)));
             file->setProperty ("warnings", juce::var (ok ? warnings (outcome) : juce::StringArray()));

@@ -1,9 +1,9 @@
 #include "BatchRender.h"
 #include "BatchInputs.h"
-#include "Console.h"
-#include "Interruption.h"
-#include "RenderJob.h"
-#include "TerminalProgress.h"
+#include "commandline/Console.h"
+#include "commandline/Interruption.h"
+#include "commandline/TerminalProgress.h"
+#include "render/RenderJob.h"
 
 #include <algorithm>
 #include <atomic>
