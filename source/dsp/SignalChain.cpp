@@ -91,11 +91,8 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
     if (oversampled)
     {
-        if (auto* frames = oversampler->processUp (block))
-        {
-            saturateFrames (frames, block.getNumSamples() * oversampler->getOversamplingFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
-            oversampler->processDown (block);
-        }
+        const auto channels = juce::jmin (saturatedChannels, block.getNumChannels());
+        oversampler->process (block, [&] (float* frames, size_t numFrames) { saturateFrames (frames, numFrames, channels, stage); });
     }
     else
     {
