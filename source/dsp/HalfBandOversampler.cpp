@@ -28,6 +28,12 @@ namespace
         return coefficients;
     }
 
+    // Out of line, so that the rounds' bookkeeping stays small around it.
+    [[gnu::noinline]] void baselineHalfBand (HalfBandSections& sections, const HalfBandRuns& runs) noexcept
+    {
+        HalfBandLanes::run<Lanes::Float4Pair> (sections, runs);
+    }
+
     // The latency of JUCE's oversampler with these stages before it makes it a whole number.
     float uncompensatedLatency (int numStages)
     {
@@ -133,35 +139,57 @@ bool HalfBandOversampler::takeInput (const juce::dsp::AudioBlock<float>& block) 
 
 void HalfBandOversampler::runStages (size_t round, size_t numFrames) noexcept
 {
-    const auto numRuns = (numFrames + runFrames - 1) / runFrames;
+    using Index = std::ptrdiff_t;
+    const auto numRuns = static_cast<Index> ((numFrames + runFrames - 1) / runFrames);
+    const auto numStages = static_cast<Index> (stages.size());
+    const auto r = static_cast<Index> (round);
+#if VELORINA_AVX2_KERNELS
+    const auto avx2 = InstructionSets::active() == InstructionSet::avx2;
+#endif
 
-    // The frames of a run at stage k's lower rate, from its start; none for a run outside the block.
-    auto framesOf = [&] (size_t run, size_t k) -> std::pair<size_t, size_t> {
-        if (run >= numRuns)
-            return { 0, 0 };
+    // Every stage up-samples run r while there is one; stage k down-samples run r - (numStages - k)
+    // where there is such a run, which holds for the stages from firstDown to endDown.
+    const auto up = r < numRuns;
+    const auto firstDown = juce::jmax (Index { 0 }, numStages - r);
+    const auto endDown = juce::jmin (numStages, numStages - r + numRuns);
 
-        const auto first = run * runFrames;
-        return { first << k, juce::jmin (runFrames, numFrames - first) << k };
-    };
-
-    for (size_t k = 0; k < stages.size(); ++k)
+    for (auto k = up ? Index { 0 } : firstDown; k < (up ? numStages : endDown); ++k)
     {
-        const auto lag = stages.size() - k;
-        const auto [upFirst, upFrames] = framesOf (round, k);
-        const auto [downFirst, downFrames] = round >= lag ? framesOf (round - lag, k) : std::pair<size_t, size_t> {};
-        auto* below = framesBelow (k);
-        auto* own = stages[k].frames.data();
-        const HalfBandRuns runs { below + 2 * upFirst, own + 4 * upFirst, upFrames, own + 4 * downFirst, below + 2 * downFirst, downFrames };
+        auto* below = framesBelow (static_cast<size_t> (k));
+        auto* own = stages[static_cast<size_t> (k)].frames.data();
+        HalfBandRuns runs {};
+
+        // The first frame and the number of frames of a run at the stage's lower rate.
+        auto framesOf = [&] (Index run) {
+            const auto first = static_cast<size_t> (run) * runFrames;
+            return std::pair { first << k, juce::jmin (runFrames, numFrames - first) << k };
+        };
+
+        if (up)
+        {
+            const auto [first, count] = framesOf (r);
+            runs.upInput = below + 2 * first;
+            runs.upOutput = own + 4 * first;
+            runs.upFrames = count;
+        }
+
+        if (k >= firstDown && k < endDown)
+        {
+            const auto [first, count] = framesOf (r - (numStages - k));
+            runs.downInput = own + 4 * first;
+            runs.downOutput = below + 2 * first;
+            runs.downFrames = count;
+        }
 
 #if VELORINA_AVX2_KERNELS
-        if (InstructionSets::active() == InstructionSet::avx2)
+        if (avx2)
         {
-            Avx2Kernels::halfBand (stages[k].sections, runs);
+            Avx2Kernels::halfBand (stages[static_cast<size_t> (k)].sections, runs);
             continue;
         }
 #endif
 
-        HalfBandLanes::run<Lanes::Float4Pair> (stages[k].sections, runs);
+        baselineHalfBand (stages[static_cast<size_t> (k)].sections, runs);
     }
 }
 

@@ -8,10 +8,9 @@ namespace
     {
         return InstructionSets::isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline;
     }
-
-    // Set as the library loads; code that runs before that sees the baseline, which every processor runs.
-    std::atomic<InstructionSet> activeSet { widestSupported() };
 }
+
+std::atomic<InstructionSet> InstructionSets::activeSet { widestSupported() };
 
 bool InstructionSets::isSupported (InstructionSet set) noexcept
 {
@@ -30,11 +29,6 @@ bool InstructionSets::isSupported (InstructionSet set) noexcept
     }
 
     return false;
-}
-
-InstructionSet InstructionSets::active() noexcept
-{
-    return activeSet.load (std::memory_order_relaxed);
 }
 
 void InstructionSets::choose (InstructionSet set) noexcept

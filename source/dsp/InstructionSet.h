@@ -19,13 +19,19 @@ enum class InstructionSet
 #define VELORINA_AVX2_KERNELS 0
 #endif
 
+#include <atomic>
+
 namespace InstructionSets
 {
     // Whether this processor, and the operating system with it, runs the set.
     bool isSupported (InstructionSet set) noexcept;
 
+    // Set as the library loads to the widest supported set; code that runs before that sees the
+    // baseline, which every processor runs.
+    extern std::atomic<InstructionSet> activeSet;
+
     // The set the kernels use: the widest supported one, unless another was chosen.
-    InstructionSet active() noexcept;
+    inline InstructionSet active() noexcept { return activeSet.load (std::memory_order_relaxed); }
 
     // Makes the kernels use a supported set from the next block on (the tests compare the sets on one
     // machine); any thread may call it.

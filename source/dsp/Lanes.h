@@ -72,19 +72,24 @@ namespace Lanes
             std::memcpy (destination, &lanes, sizeof (lanes));
         }
 
-        // The first count floats, the other lanes zero.
+        // The first count floats (fewer than the lanes), the other lanes zero; one at a time, where a
+        // copy of a length known only at run time would call the C library.
         template <typename Floats>
         VELORINA_LANES_INLINE Floats loadFirst (const float* source, size_t count) noexcept
         {
             Floats lanes {};
-            std::memcpy (&lanes, source, count * sizeof (float));
+
+            for (size_t i = 0; i < count; ++i)
+                lanes[i] = source[i];
+
             return lanes;
         }
 
         template <typename Floats>
         VELORINA_LANES_INLINE void storeFirst (float* destination, Floats lanes, size_t count) noexcept
         {
-            std::memcpy (destination, &lanes, count * sizeof (float));
+            for (size_t i = 0; i < count; ++i)
+                destination[i] = lanes[i];
         }
 
         template <typename Floats>
