@@ -78,65 +78,42 @@ namespace SaturationLanes
             }
         };
 
-        // One register's way through the stage with the lanes' own arctangent, in three steps: trim,
-        // drive and the arctangent's reduced argument; its series; the arctangent and the blend.
-        template <typename Floats>
-        struct InFlight
+        // Registers that go through the stage side by side, each step taken for all of them before
+        // the next: their long chains of dependent operations then run at once.
+        constexpr size_t registersSideBySide = 3;
+
+        template <size_t count, typename Floats>
+        VELORINA_LANES_INLINE void saturateSideBySide (const LaneGains<Floats>& gains, const Registers<Floats>& registers, size_t first) noexcept
         {
-            Floats u, driven, reduced, series;
+            Floats u[count], driven[count], reduced[count], series[count];
 
-            VELORINA_LANES_INLINE static InFlight start (const LaneGains<Floats>& gains, Floats x) noexcept
-            {
-                const auto u = gains.trim (x);
-                const auto driven = gains.driven (u);
-                return { u, driven, Arctangent::reducedArgument (driven), Floats {} };
-            }
+            for (size_t k = 0; k < count; ++k)
+                u[k] = gains.trim (registers.load (first + k));
 
-            VELORINA_LANES_INLINE void continueWithSeries() noexcept { series = Arctangent::series (reduced); }
+            for (size_t k = 0; k < count; ++k)
+                driven[k] = gains.driven (u[k]);
 
-            VELORINA_LANES_INLINE Floats finish (const LaneGains<Floats>& gains) const noexcept
-            {
-                return gains.blend (Arctangent::fromSeries (driven, reduced, series), u);
-            }
-        };
+            for (size_t k = 0; k < count; ++k)
+                reduced[k] = Arctangent::reducedArgument (driven[k]);
 
-        // Each register's three steps are taken in three turns of the loop, beside the later steps of
-        // the two registers before it, so that no register's long chain of dependent operations holds
-        // up the ones after it.
+            for (size_t k = 0; k < count; ++k)
+                series[k] = Arctangent::series (reduced[k]);
+
+            for (size_t k = 0; k < count; ++k)
+                registers.store (first + k, gains.blend (Arctangent::fromSeries (driven[k], reduced[k], series[k]), u[k]));
+        }
+
         template <typename Floats>
         VELORINA_LANES_INLINE void saturateWithLaneArctangent (const LaneGains<Floats>& gains, const Registers<Floats>& registers) noexcept
         {
-            using Step = InFlight<Floats>;
             const auto count = registers.count();
+            size_t i = 0;
 
-            if (count == 0)
-                return;
+            for (; i + registersSideBySide <= count; i += registersSideBySide)
+                saturateSideBySide<registersSideBySide> (gains, registers, i);
 
-            auto newer = Step::start (gains, registers.load (0));
-
-            if (count == 1)
-            {
-                newer.continueWithSeries();
-                registers.store (0, newer.finish (gains));
-                return;
-            }
-
-            newer.continueWithSeries();
-            auto older = newer;
-            newer = Step::start (gains, registers.load (1));
-
-            for (size_t i = 2; i < count; ++i)
-            {
-                const auto newest = Step::start (gains, registers.load (i));
-                newer.continueWithSeries();
-                registers.store (i - 2, older.finish (gains));
-                older = newer;
-                newer = newest;
-            }
-
-            newer.continueWithSeries();
-            registers.store (count - 2, older.finish (gains));
-            registers.store (count - 1, newer.finish (gains));
+            for (; i < count; ++i)
+                saturateSideBySide<1> (gains, registers, i);
         }
 
         // The library's arctangent of each lane, where the lanes' own does not match it.
