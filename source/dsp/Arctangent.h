@@ -92,9 +92,9 @@ namespace Arctangent
         // or infinity by (2a - 1) / (a + 2), (a - 1) / (a + 1), (a - 1.5) / (1.5 a + 1) or -1 / a,
         // a = |x|. All four are (a m - n) / (a n + m) with m = 2, 1, 1, 0 and n = 1, 1, 1.5, 1:
         // multiplying by 0, 1 or 2 is exact, and 1.5 a the library rounds too, so each lane rounds
-        // exactly as the library's expression for its interval. Below 2^-29 the result is x itself and
-        // the series unused; it runs on 0 there, which spares the processor the slow arithmetic of
-        // denormal values where they are not flushed to zero.
+        // exactly as the library's expression for its interval. Below 2^-29 and from 2^25 on the
+        // result does not come from the series; it runs on 0 there, which spares the processor the slow
+        // arithmetic of the denormal values it would reach, where they are not flushed to zero.
         template <typename Floats>
         VELORINA_LANES_INLINE Floats reducedArgument (Floats x) noexcept
         {
@@ -102,7 +102,8 @@ namespace Arctangent
             const Floats a = Lanes::floatsOf<Floats> (in.magnitudeBits);
             const Floats m = in.pick (2.0f, 1.0f, 1.0f, 0.0f);
             const Floats n = in.pick (1.0f, 1.0f, 1.5f, 1.0f);
-            return Lanes::select (in.reduced, (a * m - n) / (a * n + m), Lanes::select (in.atLeast (Constants::tinyBelow), x, Floats {}));
+            const Floats t = Lanes::select (in.reduced, (a * m - n) / (a * n + m), x);
+            return Lanes::select (in.atLeast (Constants::tinyBelow) & ~in.atLeast (Constants::hugeFrom), t, Floats {});
         }
 
         // t times the odd series in t^2 that the library sums, less its first term t.
