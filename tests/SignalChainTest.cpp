@@ -500,10 +500,10 @@ TEST (SignalChain, GivesTheJuceChainsSamplesWithAndWithoutFlushingDenormalsToZer
         return rendered;
     };
 
-    for (const auto [choice, stages] : choices)
+    for (const auto& c : choices)
     {
-        SCOPED_TRACE ("choice " + juce::String (choice));
-        const juce::AudioBuffer<float> expected[] { render (choice, stages, false, true), render (choice, stages, true, true) };
+        SCOPED_TRACE ("choice " + juce::String (c.choice));
+        const juce::AudioBuffer<float> expected[] { render (c.choice, c.stages, false, true), render (c.choice, c.stages, true, true) };
 
         // Else the input would not reach where the modes differ.
         ASSERT_FALSE (sameBits (expected[0], expected[1]));
@@ -511,7 +511,7 @@ TEST (SignalChain, GivesTheJuceChainsSamplesWithAndWithoutFlushingDenormalsToZer
         for (auto flushToZero : { false, true })
         {
             SCOPED_TRACE (flushToZero ? "flushing denormals" : "keeping denormals");
-            KernelChoices::forEachKernel ([&] { EXPECT_TRUE (sameBits (render (choice, stages, flushToZero, false), expected[flushToZero ? 1 : 0])); });
+            KernelChoices::forEachKernel ([&] { EXPECT_TRUE (sameBits (render (c.choice, c.stages, flushToZero, false), expected[flushToZero ? 1 : 0])); });
         }
     }
 }
