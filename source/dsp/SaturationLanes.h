@@ -26,7 +26,7 @@ namespace SaturationLanes
         {
             using Doubles = Lanes::DoublesOf<Floats>;
 
-            Floats input, mix, dryShare, twoOverPi;
+            Floats input, mix, dryShare, twoOverPi, driveAsFloat;
             Doubles drive, output;
 
             VELORINA_LANES_INLINE explicit LaneGains (const SaturationGains& gains) noexcept
@@ -34,13 +34,30 @@ namespace SaturationLanes
                   mix (Floats {} + gains.mix),
                   dryShare (Floats {} + gains.dryShare),
                   twoOverPi (Floats {} + SaturationGains::twoOverPi),
+                  driveAsFloat (Floats {} + static_cast<float> (gains.drive)),
                   drive (Doubles {} + gains.drive),
                   output (Doubles {} + static_cast<double> (gains.output))
             {
             }
 
+            // Whether the drive is a float (as it is when it comes from a parameter): the product of
+            // two floats is exact in double, so rounding it to float is what multiplying in float gives,
+            // with and without flush-to-zero.
+            VELORINA_LANES_INLINE static bool driveIsFloat (const SaturationGains& gains) noexcept
+            {
+                return static_cast<double> (static_cast<float> (gains.drive)) == gains.drive;
+            }
+
             VELORINA_LANES_INLINE Floats trim (Floats x) const noexcept { return input * x; }
-            VELORINA_LANES_INLINE Floats driven (Floats u) const noexcept { return Lanes::narrow<Floats> (drive * Lanes::widen<Doubles> (u)); }
+
+            template <bool floatDrive = false>
+            VELORINA_LANES_INLINE Floats driven (Floats u) const noexcept
+            {
+                if constexpr (floatDrive)
+                    return driveAsFloat * u;
+                else
+                    return Lanes::narrow<Floats> (drive * Lanes::widen<Doubles> (u));
+            }
 
             VELORINA_LANES_INLINE Floats blend (Floats curveValues, Floats u) const noexcept
             {
@@ -82,7 +99,7 @@ namespace SaturationLanes
         // the next: their long chains of dependent operations then run at once.
         constexpr size_t registersSideBySide = 3;
 
-        template <size_t count, typename Floats>
+        template <size_t count, bool floatDrive, typename Floats>
         VELORINA_LANES_INLINE void saturateSideBySide (const LaneGains<Floats>& gains, const Registers<Floats>& registers, size_t first) noexcept
         {
             Floats u[count], driven[count], reduced[count], series[count];
@@ -91,7 +108,7 @@ namespace SaturationLanes
                 u[k] = gains.trim (registers.load (first + k));
 
             for (size_t k = 0; k < count; ++k)
-                driven[k] = gains.driven (u[k]);
+                driven[k] = gains.template driven<floatDrive> (u[k]);
 
             for (size_t k = 0; k < count; ++k)
                 reduced[k] = Arctangent::reducedArgument (driven[k]);
@@ -103,17 +120,17 @@ namespace SaturationLanes
                 registers.store (first + k, gains.blend (Arctangent::fromSeries (driven[k], reduced[k], series[k]), u[k]));
         }
 
-        template <typename Floats>
+        template <bool floatDrive, typename Floats>
         VELORINA_LANES_INLINE void saturateWithLaneArctangent (const LaneGains<Floats>& gains, const Registers<Floats>& registers) noexcept
         {
             const auto count = registers.count();
             size_t i = 0;
 
             for (; i + registersSideBySide <= count; i += registersSideBySide)
-                saturateSideBySide<registersSideBySide> (gains, registers, i);
+                saturateSideBySide<registersSideBySide, floatDrive> (gains, registers, i);
 
             for (; i < count; ++i)
-                saturateSideBySide<1> (gains, registers, i);
+                saturateSideBySide<1, floatDrive> (gains, registers, i);
         }
 
         // The library's arctangent of each lane, where the lanes' own does not match it.
@@ -139,10 +156,12 @@ namespace SaturationLanes
             const LaneGains<Floats> laneGains (gains);
             const Registers<Floats> registers { samples, numSamples };
 
-            if (laneArctangent)
-                saturateWithLaneArctangent (laneGains, registers);
-            else
+            if (! laneArctangent)
                 saturateWithLibraryArctangent (laneGains, registers);
+            else if (LaneGains<Floats>::driveIsFloat (gains))
+                saturateWithLaneArctangent<true> (laneGains, registers);
+            else
+                saturateWithLaneArctangent<false> (laneGains, registers);
         }
 
         template <typename Floats>
