@@ -72,15 +72,16 @@ namespace Lanes
             std::memcpy (destination, &lanes, sizeof (lanes));
         }
 
-        // The first count floats (fewer than the lanes), the other lanes zero; one at a time, where a
-        // copy of a length known only at run time would call the C library.
+        // The first count floats (fewer than the lanes), the other lanes zero. Lane by lane over all
+        // the lanes, which the compiler unrolls, where a loop of count copies would become a call of
+        // the C library's memcpy.
         template <typename Floats>
         VELORINA_LANES_INLINE Floats loadFirst (const float* source, size_t count) noexcept
         {
             Floats lanes {};
 
-            for (size_t i = 0; i < count; ++i)
-                lanes[i] = source[i];
+            for (size_t i = 0; i < width<Floats>; ++i)
+                lanes[i] = i < count ? source[i] : 0.0f;
 
             return lanes;
         }
@@ -88,8 +89,9 @@ namespace Lanes
         template <typename Floats>
         VELORINA_LANES_INLINE void storeFirst (float* destination, Floats lanes, size_t count) noexcept
         {
-            for (size_t i = 0; i < count; ++i)
-                destination[i] = lanes[i];
+            for (size_t i = 0; i < width<Floats>; ++i)
+                if (i < count)
+                    destination[i] = lanes[i];
         }
 
         template <typename Floats>
