@@ -145,8 +145,9 @@ void SignalChain::resetFilters() noexcept
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
 {
-    // The same colour at the same rate gives the same corner: nothing to check.
-    if (colour == designedColour && sampleRate == designedRate)
+    // The same colour at the same rate gives the same corner: nothing to check, unless a preparation
+    // asked for the shelves to be designed again.
+    if (designedCorner != 0.0f && colour == designedColour && sampleRate == designedRate)
         return;
 
     designedColour = colour;
