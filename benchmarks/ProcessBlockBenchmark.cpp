@@ -149,10 +149,7 @@ static void BM_Floor (benchmark::State& state)
         emphasis.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
 
         if (stages > 0)
-        {
-            saturate (oversampler.processUp (block), numChannels * blockSize * oversampler.getOversamplingFactor());
-            oversampler.processDown (block);
-        }
+            oversampler.process (block, [&] (float* frames, size_t numFrames) { saturate (frames, numChannels * numFrames); });
         else
         {
             for (int channel = 0; channel < numChannels; ++channel)

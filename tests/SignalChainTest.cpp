@@ -1,4 +1,5 @@
 #include "support/JuceChain.h"
+#include "support/KernelChoices.h"
 #include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -330,9 +331,9 @@ TEST (SignalChain, OversampledPathSaturatesAtTheHigherRate)
     }
 }
 
-TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversampler)
+namespace
 {
-    struct Case
+    struct ProcessorCase
     {
         double sampleRate;
         int numChannels, preparedBlockSize, hostBlockSize;
@@ -343,27 +344,21 @@ TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversa
         bool freshChange;
     };
 
-    // clang-format off
-    const Case cases[] {
-        { 48000.0,  2, 512, 512,  1.0f, 0.0,     false },
-        { 44100.0,  1, 37,  37,   1.0f, 0.0,     false },
-        { 48000.0,  2, 1,   1,    2.0f, 0.0,     false },
-        { 96000.0,  2, 64,  100,  3.0f, 44100.0, false },
-        { 48000.0,  1, 512, 512,  4.0f, 0.0,     false },
-        { 44100.0,  2, 37,  37,   4.0f, 0.0,     false },
-        { 768000.0, 2, 333, 333,  2.0f, 0.0,     false },
-        { 1000.0,   1, 7,   7,    3.0f, 0.0,     false },
-        { 48000.0,  2, 512, 512,  4.0f, 0.0,     true },
-    };
-    // clang-format on
-
-    constexpr int numSamples = 3000;
-
-    for (const auto& c : cases)
+    ::testing::AssertionResult sameBits (const juce::AudioBuffer<float>& rendered, const juce::AudioBuffer<float>& expected)
     {
-        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.numChannels) + " channels, blocks of "
-                      + juce::String (c.hostBlockSize) + " prepared for " + juce::String (c.preparedBlockSize) + ", choice " + juce::String (c.choice)
-                      + (c.freshChange ? ", fresh change" : ""));
+        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                if (bitsOf (rendered.getSample (channel, i)) != bitsOf (expected.getSample (channel, i)))
+                    return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": " << rendered.getSample (channel, i)
+                                                         << " instead of " << expected.getSample (channel, i);
+
+        return ::testing::AssertionSuccess();
+    }
+
+    // The processor against the chain built from JUCE's parts, around the per-sample function.
+    void expectTheJuceChainsSamples (const ProcessorCase& c)
+    {
+        constexpr int numSamples = 3000;
         VelorinaAudioProcessor processor;
 
         if (c.numChannels == 1)
@@ -413,13 +408,110 @@ TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversa
             }
         }
 
-        for (int channel = 0; channel < c.numChannels; ++channel)
+        EXPECT_TRUE (sameBits (rendered, expected));
+    }
+
+    // Sets the thread's floating-point mode, flushing denormal results to zero and reading denormal
+    // operands as zero or not, until it goes out of scope.
+    struct ScopedFloatingPointMode
+    {
+        explicit ScopedFloatingPointMode (bool flushToZero)
+            : before (juce::FloatVectorOperations::areDenormalsDisabled())
         {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                ASSERT_EQ (bitsOf (rendered.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                    << "channel " << channel << ", sample " << i << ": " << rendered.getSample (channel, i) << " instead of " << expected.getSample (channel, i);
-            }
+            juce::FloatVectorOperations::disableDenormalisedNumberSupport (flushToZero);
+        }
+
+        ~ScopedFloatingPointMode() { juce::FloatVectorOperations::disableDenormalisedNumberSupport (before); }
+
+        bool before;
+    };
+}
+
+TEST (SignalChain, GivesExactlyTheSamplesOfTheChainBuiltFromJuceFiltersAndOversampler)
+{
+    // clang-format off
+    const ProcessorCase cases[] {
+        { 48000.0,  2, 512, 512,  1.0f, 0.0,     false },
+        { 44100.0,  1, 37,  37,   1.0f, 0.0,     false },
+        { 48000.0,  2, 1,   1,    2.0f, 0.0,     false },
+        { 96000.0,  2, 64,  100,  3.0f, 44100.0, false },
+        { 48000.0,  1, 512, 512,  4.0f, 0.0,     false },
+        { 44100.0,  2, 37,  37,   4.0f, 0.0,     false },
+        { 768000.0, 2, 333, 333,  2.0f, 0.0,     false },
+        { 1000.0,   1, 7,   7,    3.0f, 0.0,     false },
+        { 48000.0,  2, 512, 512,  4.0f, 0.0,     true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.numChannels) + " channels, blocks of "
+                      + juce::String (c.hostBlockSize) + " prepared for " + juce::String (c.preparedBlockSize) + ", choice " + juce::String (c.choice)
+                      + (c.freshChange ? ", fresh change" : ""));
+        KernelChoices::forEachKernel ([&] { expectTheJuceChainsSamples (c); });
+    }
+}
+
+TEST (SignalChain, GivesTheJuceChainsSamplesWithAndWithoutFlushingDenormalsToZero)
+{
+    // A burst whose tail then dies away through the floats' denormal range in every filter state,
+    // and denormal samples in the input itself: the floating-point mode changes what the arithmetic
+    // gives there, and the chain must give what JUCE's parts give in either mode.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256, numSamples = 12000, burst = 1500;
+    auto input = makeTestSignal (2, numSamples, sampleRate, 0.9f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = burst; i < numSamples; ++i)
+            input.setSample (channel, i, i % 97 == 0 ? (channel == 0 ? 3.0e-39f : -1.0e-44f) : 0.0f);
+
+    SaturationSettings settings;
+    settings.inputDb = 3.0f;
+    settings.drive = 4.0;
+    settings.intensityPercent = 70.0f;
+    settings.gainCompensationOn = true;
+    const SaturationStage stage (settings);
+
+    // A choice between the whole numbers puts the oversampler of factor 1 in the path.
+    const struct
+    {
+        float choice;
+        int stages;
+    } choices[] { { 1.0f, 0 }, { 2.5f, 0 }, { 2.0f, 2 }, { 4.0f, 4 } };
+
+    auto render = [&] (float choice, int stages, bool flushToZero, bool withJuceParts) {
+        const ScopedFloatingPointMode mode (flushToZero);
+        const auto oversampled = choice != 1.0f;
+        SignalChain chain;
+        chain.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 }, choice);
+        JuceChain reference (sampleRate, blockSize, 2, stages);
+        auto rendered = input;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const auto block = juce::dsp::AudioBlock<float> (rendered).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, numSamples - start)));
+
+            if (withJuceParts)
+                reference.process (block, 1.0f, oversampled, [&stage] (float x) { return stage.processSample (x); });
+            else
+                chain.process (block, 2, stage, 1.0f, oversampled);
+        }
+
+        return rendered;
+    };
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE ("choice " + juce::String (c.choice));
+        const juce::AudioBuffer<float> expected[] { render (c.choice, c.stages, false, true), render (c.choice, c.stages, true, true) };
+
+        // Else the input would not reach where the modes differ.
+        ASSERT_FALSE (sameBits (expected[0], expected[1]));
+
+        for (auto flushToZero : { false, true })
+        {
+            SCOPED_TRACE (flushToZero ? "flushing denormals" : "keeping denormals");
+            KernelChoices::forEachKernel ([&] { EXPECT_TRUE (sameBits (render (c.choice, c.stages, flushToZero, false), expected[flushToZero ? 1 : 0])); });
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "HalfBandOversampler.h"
 
+#include "Avx2Kernels.h"
+#include "InstructionSet.h"
+
 namespace
 {
     using Float4 = Lanes::Float4;
@@ -25,6 +28,12 @@ namespace
         return coefficients;
     }
 
+    // Out of line, so that the rounds' bookkeeping stays small around it.
+    [[gnu::noinline]] void baselineHalfBand (HalfBandSections& sections, const HalfBandRuns& runs) noexcept
+    {
+        HalfBandLanes::run<Lanes::Float4Pair> (sections, runs);
+    }
+
     // The latency of JUCE's oversampler with these stages before it makes it a whole number.
     float uncompensatedLatency (int numStages)
     {
@@ -38,23 +47,6 @@ namespace
 
         reference.setUsingIntegerLatency (false);
         return reference.getLatencyInSamples();
-    }
-
-    // One allpass section of a path, as JUCE's stage computes it in each lane.
-    inline Float4 allpass (Float4 coefficient, Float4& state, Float4 input) noexcept
-    {
-        const auto output = coefficient * input + state;
-        state = input - coefficient * output;
-        return output;
-    }
-
-    template <typename Sections>
-    inline Float4 throughSections (const Sections& coefficients, Sections& states, Float4 input) noexcept
-    {
-        for (size_t i = 0; i < coefficients.size(); ++i)
-            input = allpass (coefficients[i], states[i], input);
-
-        return input;
     }
 }
 
@@ -72,7 +64,7 @@ void HalfBandOversampler::prepare (int numStages, size_t maximumBlockSize)
         for (size_t i = 0; i < sectionsPerPath; ++i)
         {
             const auto direct = coefficients[i], delayed = coefficients[directSections + i];
-            stage.coefficients[i] = Float4 { direct, direct, delayed, delayed };
+            stage.sections.coefficients[i] = Float4 { direct, direct, delayed, delayed };
         }
 
         frames *= 2;
@@ -115,19 +107,19 @@ void HalfBandOversampler::reset() noexcept
 {
     for (auto& stage : stages)
     {
-        stage.upStates = {};
-        stage.downStates = {};
-        stage.lastDelayedOutput = Float4 {};
+        std::fill (std::begin (stage.sections.upStates), std::end (stage.sections.upStates), Float4 {});
+        std::fill (std::begin (stage.sections.downStates), std::end (stage.sections.downStates), Float4 {});
+        stage.sections.lastDelayedOutput = Float4 {};
     }
 
     std::fill (hostFrames.begin(), hostFrames.end(), 0.0f);
     delayOutput = Float4 {};
 }
 
-float* HalfBandOversampler::processUp (const juce::dsp::AudioBlock<float>& block) noexcept
+bool HalfBandOversampler::takeInput (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (hostFrames.empty())
-        return nullptr;
+        return false;
 
     const auto numFrames = block.getNumSamples();
     jassert (block.getNumChannels() <= 2 && 2 * (historyFrames + numFrames) <= hostFrames.size());
@@ -142,31 +134,74 @@ float* HalfBandOversampler::processUp (const juce::dsp::AudioBlock<float>& block
         frames[2 * i + 1] = right != nullptr ? right[i] : 0.0f;
     }
 
-    for (size_t i = 0; i < stages.size(); ++i)
-    {
-        upsample (stages[i], frames, numFrames << i);
-        frames = stages[i].frames.data();
-    }
-
-    return frames;
+    return true;
 }
 
-void HalfBandOversampler::processDown (juce::dsp::AudioBlock<float>& block) noexcept
+void HalfBandOversampler::runStages (size_t round, size_t numFrames) noexcept
 {
-    if (hostFrames.empty())
-        return;
+    using Index = std::ptrdiff_t;
+    const auto numRuns = static_cast<Index> ((numFrames + runFrames - 1) / runFrames);
+    const auto numStages = static_cast<Index> (stages.size());
+    const auto r = static_cast<Index> (round);
+#if VELORINA_AVX2_KERNELS
+    const auto avx2 = InstructionSets::active() == InstructionSet::avx2;
+#endif
 
-    const auto numFrames = block.getNumSamples();
+    // Every stage up-samples run r while there is one; stage k down-samples run r - (numStages - k)
+    // where there is such a run, which holds for the stages from firstDown to endDown.
+    const auto up = r < numRuns;
+    const auto firstDown = juce::jmax (Index { 0 }, numStages - r);
+    const auto endDown = juce::jmin (numStages, numStages - r + numRuns);
 
-    for (auto i = stages.size(); i-- > 0;)
-        downsample (stages[i], i == 0 ? hostRateFrames() : stages[i - 1].frames.data(), numFrames << i);
+    for (auto k = up ? Index { 0 } : firstDown; k < (up ? numStages : endDown); ++k)
+    {
+        auto* below = framesBelow (static_cast<size_t> (k));
+        auto* own = stages[static_cast<size_t> (k)].frames.data();
+        HalfBandRuns runs {};
 
+        // The first frame and the number of frames of a run at the stage's lower rate.
+        auto framesOf = [&] (Index run) {
+            const auto first = static_cast<size_t> (run) * runFrames;
+            return std::pair { first << k, juce::jmin (runFrames, numFrames - first) << k };
+        };
+
+        if (up)
+        {
+            const auto [first, count] = framesOf (r);
+            runs.upInput = below + 2 * first;
+            runs.upOutput = own + 4 * first;
+            runs.upFrames = count;
+        }
+
+        if (k >= firstDown && k < endDown)
+        {
+            const auto [first, count] = framesOf (r - (numStages - k));
+            runs.downInput = own + 4 * first;
+            runs.downOutput = below + 2 * first;
+            runs.downFrames = count;
+        }
+
+#if VELORINA_AVX2_KERNELS
+        if (avx2)
+        {
+            Avx2Kernels::halfBand (stages[static_cast<size_t> (k)].sections, runs);
+            continue;
+        }
+#endif
+
+        baselineHalfBand (stages[static_cast<size_t> (k)].sections, runs);
+    }
+}
+
+void HalfBandOversampler::giveOutput (juce::dsp::AudioBlock<float>& block) noexcept
+{
     if (fractionallyDelayed)
     {
         delayInto (block);
         return;
     }
 
+    const auto numFrames = block.getNumSamples();
     const auto* frames = hostRateFrames();
     auto* left = block.getChannelPointer (0);
     auto* right = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
@@ -178,41 +213,6 @@ void HalfBandOversampler::processDown (juce::dsp::AudioBlock<float>& block) noex
         if (right != nullptr)
             right[i] = frames[2 * i + 1];
     }
-}
-
-void HalfBandOversampler::upsample (Stage& stage, const float* input, size_t numFrames) noexcept
-{
-    // Locals, so that the sections' coefficients and states stay in registers.
-    const auto coefficients = stage.coefficients;
-    auto states = stage.upStates;
-    auto* output = stage.frames.data();
-
-    // Both paths filter the same input; the direct path gives the even output frame, the delayed
-    // path the odd one, which are the four lanes as they lie in memory.
-    for (size_t i = 0; i < numFrames; ++i)
-        Lanes::store (output + 4 * i, throughSections (coefficients, states, Lanes::loadPairTwice (input + 2 * i)));
-
-    stage.upStates = states;
-}
-
-void HalfBandOversampler::downsample (Stage& stage, float* output, size_t numFrames) noexcept
-{
-    const auto coefficients = stage.coefficients;
-    auto states = stage.downStates;
-    auto lastDelayed = stage.lastDelayedOutput;
-    const auto* input = stage.frames.data();
-
-    // The even frame enters the direct path, the odd one the delayed path; each output frame is
-    // the mean of the direct path's output and the delayed path's output of the frame before.
-    for (size_t i = 0; i < numFrames; ++i)
-    {
-        const auto filtered = throughSections (coefficients, states, Lanes::load (input + 4 * i));
-        Lanes::storeLowPair (output + 2 * i, (Lanes::highPairs (lastDelayed, lastDelayed) + filtered) * 0.5f);
-        lastDelayed = filtered;
-    }
-
-    stage.downStates = states;
-    stage.lastDelayedOutput = lastDelayed;
 }
 
 void HalfBandOversampler::delayInto (juce::dsp::AudioBlock<float>& block) noexcept

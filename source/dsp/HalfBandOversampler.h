@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Lanes.h"
+#include "HalfBandLanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <vector>
 
 // The chain's oversampler: factor-2 stages of JUCE's polyphase IIR half-band design, its latency
@@ -13,6 +12,11 @@
 // both polyphase paths side by side in four lanes, on frames interleaved left, right; a mono block
 // runs with a silent right channel. Prepared (allocating) off the audio thread, processed without
 // allocating.
+//
+// A block runs in rounds of runFrames frames: in each round every stage up-samples one run and
+// down-samples an earlier one beside it (HalfBandLanes.h), and the newest run is handed over at the
+// oversampled rate in between. A stage down-samples a run once the stage above has, a round later, so
+// stage k lags the up-sampling by (number of stages - k) rounds and the last rounds only down-sample.
 class HalfBandOversampler
 {
 public:
@@ -20,7 +24,7 @@ public:
     // two polyphase paths (SignalChainTest fails at once should a JUCE version give others).
     static constexpr float transitionWidth = 0.005f;
     static constexpr float stopbandDb = -90.0f;
-    static constexpr size_t sectionsPerPath = 6;
+    static constexpr size_t sectionsPerPath = HalfBandSections::perPath;
 
     // Builds numStages stages (none gives a factor of 1) for blocks of up to maximumBlockSize
     // frames, and clears every state.
@@ -33,36 +37,56 @@ public:
     // The delay it adds, in samples at the host rate: a whole number.
     float getLatencyInSamples() const noexcept { return latency; }
 
-    // Up-samples the block's one or two channels and returns its frames at the oversampled rate,
-    // left and right interleaved, getOversamplingFactor() times as many as the block has, for the
-    // caller to change in place before processDown. Null before the first preparation.
-    float* processUp (const juce::dsp::AudioBlock<float>& block) noexcept;
+    // Host-rate frames per run.
+    static constexpr size_t runFrames = 16;
 
-    // Down-samples the frames that processUp returned into the block.
-    void processDown (juce::dsp::AudioBlock<float>& block) noexcept;
+    // Up-samples the block's one or two channels, hands its frames at the oversampled rate to
+    // transform (float* frames, size_t numFrames), left and right interleaved, one run at a time in
+    // order, to change in place, and down-samples them back into the block. Before the first
+    // preparation it leaves the block as it is.
+    template <typename Transform>
+    void process (juce::dsp::AudioBlock<float>& block, Transform&& transform) noexcept
+    {
+        if (! takeInput (block))
+            return;
+
+        const auto numFrames = block.getNumSamples();
+        const auto numRuns = (numFrames + runFrames - 1) / runFrames;
+
+        for (size_t round = 0; round < numRuns + stages.size(); ++round)
+        {
+            runStages (round, numFrames);
+
+            if (round < numRuns)
+            {
+                const auto first = round * runFrames;
+                const auto factor = getOversamplingFactor();
+                transform (oversampledFrames() + 2 * factor * first, factor * juce::jmin (runFrames, numFrames - first));
+            }
+        }
+
+        giveOutput (block);
+    }
 
 private:
     using Float4 = Lanes::Float4;
-    using Sections = std::array<Float4, sectionsPerPath>;
 
-    // Lanes: the direct path on the left and the right channel, then the delayed path on both.
     struct Stage
     {
-        Sections coefficients;
-        Sections upStates {}, downStates {};
-
-        // Lanes 2 and 3: the delayed path's output of the last frame down-sampled.
-        Float4 lastDelayedOutput {};
+        HalfBandSections sections;
 
         // The stage's frames at its own rate: what its up-sampling gives, its down-sampling takes.
         std::vector<float> frames;
     };
 
     void prepareFractionalDelay (float uncompensatedLatency) noexcept;
-    void upsample (Stage& stage, const float* input, size_t numFrames) noexcept;
-    void downsample (Stage& stage, float* output, size_t numFrames) noexcept;
+    bool takeInput (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runStages (size_t round, size_t numFrames) noexcept;
+    void giveOutput (juce::dsp::AudioBlock<float>& block) noexcept;
     void delayInto (juce::dsp::AudioBlock<float>& block) noexcept;
     float* hostRateFrames() noexcept { return hostFrames.data() + 2 * historyFrames; }
+    float* framesBelow (size_t stage) noexcept { return stage == 0 ? hostRateFrames() : stages[stage - 1].frames.data(); }
+    float* oversampledFrames() noexcept { return framesBelow (stages.size()); }
 
     std::vector<Stage> stages;
     float latency = 0.0f;

@@ -19,19 +19,19 @@ void LatencyDelay::push (const juce::AudioBuffer<float>& buffer) noexcept
     if (delay == 0)
         return;
 
-    // Of a block longer than the delay only the last samples stay in the ring; they go in as one
-    // run up to the ring's end and one from its start.
+    // Of a block longer than the delay only the last samples stay in the ring: a handful at most,
+    // the oversampler's delay, so they go in one by one.
     const auto numSamples = buffer.getNumSamples();
     const auto kept = juce::jmin (numSamples, delay);
     const auto first = (writePosition + numSamples - kept) % delay;
-    const auto beforeWrap = juce::jmin (kept, delay - first);
 
     for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), line.getNumChannels()); ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel, numSamples - kept);
         auto* stored = line.getWritePointer (channel);
-        std::copy (samples, samples + beforeWrap, stored + first);
-        std::copy (samples + beforeWrap, samples + kept, stored);
+
+        for (int i = 0, position = first; i < kept; ++i, position = position + 1 == delay ? 0 : position + 1)
+            stored[position] = samples[i];
     }
 
     writePosition = (writePosition + numSamples) % delay;

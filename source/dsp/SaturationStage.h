@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Lanes.h"
+#include "SaturationLanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,75 +23,50 @@ struct SaturationSettings
 class SaturationStage
 {
 public:
-    // 2/pi as a float: with it the curve's small-signal slope is 4/pi and a drive of 1 maps 1 to 1.
-    static constexpr float twoOverPi = 0.63661975f;
+    static constexpr float twoOverPi = SaturationGains::twoOverPi;
     // Offsets the 0.75 (-2.5 dB) that the emphasis and de-emphasis filters leave on the linear path.
     static constexpr double outputOffsetDb = 2.5;
     static constexpr double percentToFactor = 0.01;
 
     explicit SaturationStage (const SaturationSettings& settings) noexcept
-        : driveFactor (settings.drive),
-          inputGain (juce::Decibels::decibelsToGain (settings.inputDb)),
-          mix (static_cast<float> (static_cast<double> (settings.intensityPercent) * percentToFactor)),
-          dryShare (1.0f - mix),
-          outputGain (static_cast<float> (juce::Decibels::decibelsToGain (outputLevelDb (settings, mix))))
+        : gains (gainsFor (settings))
     {
     }
 
+    // One sample, with the C library's arctangent: the reference that process matches bit for bit.
     float processSample (float x) const noexcept
     {
-        const auto u = trim (x);
-        return blend (std::atan (drive (u)), u);
+        const auto u = gains.input * x;
+        const auto curveValue = std::atan (static_cast<float> (gains.drive * static_cast<double> (u)));
+        const float wet = curveValue * twoOverPi * gains.mix;
+        const double blended = 2.0 * (static_cast<double> (wet) / gains.drive) + static_cast<double> (u * gains.dryShare);
+        return static_cast<float> (static_cast<double> (gains.output) * blended);
     }
 
-    // The same arithmetic as processSample, in three passes over short runs of samples: the passes
-    // around the arctangent calls work on four samples at a time, each lane exactly as
-    // processSample does it.
+    // The same arithmetic as processSample, many samples at a time in one pass over registers
+    // (InstructionSet.h); the lanes' own arctangent where it matches the library's (Arctangent.h).
     void process (float* samples, size_t numSamples) const noexcept;
 
     // The same on numSamples samples that lie stride apart, such as one channel of interleaved
     // frames.
     void process (float* samples, size_t numSamples, size_t stride) const noexcept;
 
-    float getInputGain() const noexcept { return inputGain; }
-    float getMix() const noexcept { return mix; }
-    float getOutputGain() const noexcept { return outputGain; }
+    float getInputGain() const noexcept { return gains.input; }
+    float getMix() const noexcept { return gains.mix; }
+    float getOutputGain() const noexcept { return gains.output; }
 
 private:
-    using Float4 = Lanes::Float4;
-    using Double4 = Lanes::Double4;
-    static constexpr size_t lanes = 4;
-
-    float trim (float x) const noexcept { return inputGain * x; }
-    Float4 trim (Float4 x) const noexcept { return inputGain * x; }
-
-    float drive (float u) const noexcept { return static_cast<float> (driveFactor * static_cast<double> (u)); }
-    Float4 drive (Float4 u) const noexcept { return __builtin_convertvector(driveFactor * __builtin_convertvector(u, Double4), Float4); }
-
-    float blend (float curveValue, float u) const noexcept
+    static SaturationGains gainsFor (const SaturationSettings& settings) noexcept
     {
-        const float wet = curveValue * twoOverPi * mix;
-        const double blended = 2.0 * (static_cast<double> (wet) / driveFactor) + static_cast<double> (u * dryShare);
-        return static_cast<float> (static_cast<double> (outputGain) * blended);
-    }
-
-    Float4 blend (Float4 curveValues, Float4 u) const noexcept
-    {
-        const Float4 wet = curveValues * twoOverPi * mix;
-        const Double4 blended = 2.0 * (__builtin_convertvector(wet, Double4) / driveFactor) + __builtin_convertvector(u * dryShare, Double4);
-        return __builtin_convertvector(static_cast<double> (outputGain) * blended, Float4);
-    }
-
-    static double outputLevelDb (const SaturationSettings& settings, float mixFactor) noexcept
-    {
-        auto level = static_cast<double> (settings.outputDb) + outputOffsetDb;
+        const auto mix = static_cast<float> (static_cast<double> (settings.intensityPercent) * percentToFactor);
+        auto outputLevelDb = static_cast<double> (settings.outputDb) + outputOffsetDb;
 
         if (settings.gainCompensationOn)
-            level += (settings.drive - 1.0) * static_cast<double> (mixFactor);
+            outputLevelDb += (settings.drive - 1.0) * static_cast<double> (mix);
 
-        return level;
+        return { settings.drive, juce::Decibels::decibelsToGain (settings.inputDb), mix, 1.0f - mix,
+                 static_cast<float> (juce::Decibels::decibelsToGain (outputLevelDb)) };
     }
 
-    double driveFactor;
-    float inputGain, mix, dryShare, outputGain;
+    SaturationGains gains;
 };

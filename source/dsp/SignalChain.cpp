@@ -17,10 +17,39 @@ namespace
     constexpr float neutralShelfQ = 1.0f;
     constexpr float unitGain = 1.0f;
 
+    // Up to this many frames of two channels go through the stage together: one register or two of
+    // lanes, where each channel on its own would leave most of its lanes unused.
+    constexpr size_t framesSaturatedTogether = 8;
+
     void saturate (juce::dsp::AudioBlock<float> block, const SaturationStage& stage) noexcept
     {
+        const auto numFrames = block.getNumSamples();
+
+        if (block.getNumChannels() == 2 && numFrames <= framesSaturatedTogether)
+        {
+            auto* left = block.getChannelPointer (0);
+            auto* right = block.getChannelPointer (1);
+            float together[2 * framesSaturatedTogether];
+
+            for (size_t i = 0; i < numFrames; ++i)
+            {
+                together[i] = left[i];
+                together[numFrames + i] = right[i];
+            }
+
+            stage.process (together, 2 * numFrames);
+
+            for (size_t i = 0; i < numFrames; ++i)
+            {
+                left[i] = together[i];
+                right[i] = together[numFrames + i];
+            }
+
+            return;
+        }
+
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            stage.process (block.getChannelPointer (channel), block.getNumSamples());
+            stage.process (block.getChannelPointer (channel), numFrames);
     }
 
     // Frames interleaved left, right: both channels' samples lie side by side, one channel's
@@ -115,11 +144,8 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
 
     if (oversampled)
     {
-        if (auto* frames = oversampler->processUp (block))
-        {
-            saturateFrames (frames, block.getNumSamples() * oversampler->getOversamplingFactor(), juce::jmin (saturatedChannels, block.getNumChannels()), stage);
-            oversampler->processDown (block);
-        }
+        const auto channels = juce::jmin (saturatedChannels, block.getNumChannels());
+        oversampler->process (block, [&] (float* frames, size_t numFrames) { saturateFrames (frames, numFrames, channels, stage); });
     }
     else
     {
@@ -143,6 +169,14 @@ void SignalChain::resetFilters() noexcept
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
 {
+    // The same colour at the same rate gives the same corner: nothing to check, unless a preparation
+    // asked for the shelves to be designed again.
+    if (designedCorner != 0.0f && colour == designedColour && sampleRate == designedRate)
+        return;
+
+    designedColour = colour;
+    designedRate = sampleRate;
+
     // The same corner at the same rate gives the same coefficients, so they are designed again
     // only when the colour moves the corner.
     const auto corner = ColourFilters::cornerFrequency (colour, sampleRate);

@@ -81,5 +81,9 @@ private:
     // The corner the shelves were last designed for; none after a preparation.
     float designedCorner = 0.0f;
 
+    // The colour and rate the corner was last found for; none before the first block.
+    float designedColour = 0.0f;
+    double designedRate = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };

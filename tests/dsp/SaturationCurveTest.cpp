@@ -1,11 +1,20 @@
 #include "dsp/SaturationStage.h"
+#include "support/KernelChoices.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace
 {
+    std::uint32_t bitsOf (float value)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
     // The curve alone: full intensity and a total output gain of 0 dB (output -2.5 dB, no compensation).
     SaturationStage curveAtDrive (double drive)
     {
@@ -112,33 +121,59 @@ TEST (SaturationCurve, FedOneSineItAddsOnlyOddHarmonics)
         EXPECT_LT (harmonic (k), 1.0e-6) << "harmonic " << k;
 }
 
+namespace
+{
+    void expectBlocksGiveThePerSampleResults (const SaturationStage& stage)
+    {
+        // Lengths around the lanes of every instruction set and the strided channel's runs, so partial
+        // registers and runs are covered; extreme and denormal values among the samples, and values at
+        // the bounds of the arctangent's intervals (once driven).
+        const float extremes[] { 0.0f, -0.0f, 1.0e-30f, -1.0e30f, std::numeric_limits<float>::infinity(), 3.0e-39f, -1.0e-45f,
+                                 0.4375f / 7.3f, -0.6875f / 7.3f, 1.1875f / 7.3f, 2.4375f / 7.3f, 33554432.0f / 7.3f };
+
+        KernelChoices::forEachKernel ([&] {
+            for (size_t length : { 0, 1, 3, 4, 5, 7, 8, 9, 17, 255, 256, 257, 600 })
+            {
+                juce::Random random (static_cast<juce::int64> (length));
+                std::vector<float> samples (length);
+                for (auto& sample : samples)
+                    sample = (random.nextFloat() * 2.0f - 1.0f) * 3.0f;
+                for (size_t i = 0; i < std::size (extremes) && 2 * i < length; ++i)
+                    samples[2 * i] = extremes[i];
+
+                auto processed = samples, strided = std::vector<float> (2 * length, 1.0f);
+                stage.process (processed.data(), processed.size());
+
+                for (size_t i = 0; i < length; ++i)
+                    strided[2 * i] = samples[i];
+
+                stage.process (strided.data(), length, 2);
+
+                for (size_t i = 0; i < length; ++i)
+                {
+                    const auto expected = stage.processSample (samples[i]);
+                    ASSERT_EQ (bitsOf (processed[i]), bitsOf (expected)) << "length " << length << ", sample " << i << ": " << processed[i] << " instead of " << expected;
+                    ASSERT_EQ (bitsOf (strided[2 * i]), bitsOf (expected)) << "strided, length " << length << ", sample " << i;
+                    ASSERT_EQ (strided[2 * i + 1], 1.0f) << "strided, length " << length << ": the sample between was changed";
+                }
+            }
+        });
+    }
+}
+
 TEST (SaturationCurve, BlockProcessingGivesExactlyThePerSampleResults)
 {
-    SaturationSettings settings;
-    settings.inputDb = 4.7f;
-    settings.drive = 7.3;
-    settings.intensityPercent = 63.0f;
-    settings.outputDb = -3.1f;
-    settings.gainCompensationOn = true;
-    const SaturationStage stage (settings);
-
-    // Lengths around the four lanes and the stage's internal run length, so partial groups and
-    // runs are covered; a few extreme values among the samples.
-    const float extremes[] { 0.0f, -0.0f, 1.0e-30f, -1.0e30f, std::numeric_limits<float>::infinity() };
-
-    for (size_t length : { 0, 1, 3, 4, 5, 255, 256, 257, 600 })
+    // A drive that no float equals (the editor's knob sets such ones) and one that is a float, as a
+    // parameter's is: the lanes multiply the latter in float, which must round as the double does.
+    for (auto drive : { 7.3, static_cast<double> (7.3f) })
     {
-        juce::Random random (static_cast<juce::int64> (length));
-        std::vector<float> samples (length);
-        for (auto& sample : samples)
-            sample = (random.nextFloat() * 2.0f - 1.0f) * 3.0f;
-        for (size_t i = 0; i < std::size (extremes) && 2 * i < length; ++i)
-            samples[2 * i] = extremes[i];
-
-        auto processed = samples;
-        stage.process (processed.data(), processed.size());
-
-        for (size_t i = 0; i < length; ++i)
-            ASSERT_EQ (processed[i], stage.processSample (samples[i])) << "length " << length << ", sample " << i;
+        SCOPED_TRACE (juce::String (drive, 17));
+        SaturationSettings settings;
+        settings.inputDb = 4.7f;
+        settings.drive = drive;
+        settings.intensityPercent = 63.0f;
+        settings.outputDb = -3.1f;
+        settings.gainCompensationOn = true;
+        expectBlocksGiveThePerSampleResults (SaturationStage (settings));
     }
 }
