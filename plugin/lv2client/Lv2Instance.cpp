@@ -66,7 +66,7 @@ namespace
 Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double rate, const LV2_Feature* const* features)
     : plugin (pluginToRun),
       processor (makeProcessor()),
-      session (std::make_unique<HostSession> (*processor, nullptr)),
+      session (std::make_unique<HostSession> (*processor)),
       sampleRate (rate),
       sliceLength (sliceLengthFor (features))
 {
@@ -155,7 +155,7 @@ void Lv2Instance::run (std::uint32_t numSamples) noexcept
         patchProperties->takeHostMessages();
 
     if (freeWheelingPort != nullptr)
-        processor->setNonRealtime (*freeWheelingPort > 0.0f);
+        session->setNonRealtime (*freeWheelingPort > 0.0f);
 
     // An unconnected bypass means enabled; any value above 0 does too.
     const auto bypassed = enabledPort != nullptr && ! (*enabledPort > 0.0f);
@@ -238,7 +238,7 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     // A state the processor refuses changes nothing.
     juce::MemoryBlock state;
 
-    if (! decodeState (static_cast<const char*> (data), size, state) || ! processor->restoreState (state.getData(), (int) state.getSize()))
+    if (! decodeState (static_cast<const char*> (data), size, state) || ! session->restoreState (state.getData(), (int) state.getSize()))
         return LV2_STATE_ERR_UNKNOWN;
 
     if (parameterPorts != nullptr)
@@ -250,7 +250,5 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     if (patchProperties != nullptr)
         patchProperties->stateRestored();
 
-    // No run is under way, as before the first one: the restored choice is in force from the next.
-    processor->completeOversamplingSwitchAtNextBlock();
     return LV2_STATE_SUCCESS;
 }

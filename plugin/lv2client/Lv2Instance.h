@@ -1,11 +1,11 @@
 #pragma once
 
-#include "HostSession.h"
 #include "Lv2Plugins.h"
 #include "ParameterPorts.h"
 #include "PatchProperties.h"
 #include "PluginMessageLoop.h"
 #include "PluginProcessor.h"
+#include "host/HostSession.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>

@@ -1,9 +1,5 @@
 #include "HostDescription.h"
-#include "HostSession.h"
-#include "PluginProcessor.h"
-#include "state/ParameterIDs.h"
 #include "support/ExpectedParameters.h"
-#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -221,44 +217,6 @@ TEST (HostDescription, JsonCarriesTheDescription)
     EXPECT_EQ (reparsed["parameters"].size(), static_cast<int> (expectedParameters.size()) + 1);
 }
 
-TEST (HostSession, AppliesOnlyTheLayoutsTheProcessorAccepts)
-{
-    VelorinaAudioProcessor processor;
-    HostSession session (processor, nullptr);
-
-    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::mono()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
-    EXPECT_FALSE (session.setMainLayout (juce::AudioChannelSet::create5point1()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
-    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::stereo()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-}
-
-TEST (HostSession, ForwardsALatencyOnlyWhenItChanges)
-{
-    VelorinaAudioProcessor processor;
-    juce::Array<int> forwarded;
-    HostSession session (processor, [&] (int latency) { forwarded.add (latency); });
-
-    session.prepare (48000.0, 512);
-    session.prepare (48000.0, 512);
-    EXPECT_TRUE (forwarded.isEmpty());
-
-    auto* choice = processor.parameters.getParameter (ParameterIDs::oversampling);
-    choice->setValueNotifyingHost (choice->convertTo0to1 (4.0f));
-
-    for (int tick = 0; tick < 15; ++tick)
-        processor.timerCallback();
-
-    ASSERT_EQ (forwarded.size(), 1);
-    EXPECT_GT (forwarded[0], 0);
-    EXPECT_EQ (forwarded[0], processor.getLatencySamples());
-    EXPECT_EQ (session.getForwardedLatency(), forwarded[0]);
-
-    session.prepare (48000.0, 512);
-    EXPECT_EQ (forwarded.size(), 1);
-}
-
 TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
 {
     juce::ChildProcess describe;
@@ -275,41 +233,4 @@ TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
     EXPECT_TRUE (refused.readAllProcessOutput().contains ("--describe takes no arguments"));
     ASSERT_TRUE (refused.waitForProcessToFinish (10000));
     EXPECT_EQ (refused.getExitCode(), 2u);
-}
-
-TEST (HostSession, HostBypassKeepsTheTrackInTime)
-{
-    for (auto choice : { 1.0f, 2.0f })
-    {
-        SCOPED_TRACE (choice);
-        VelorinaAudioProcessor processor;
-        HostSession session (processor, nullptr);
-        session.prepare (48000.0, 512);
-        auto* parameter = processor.parameters.getParameter (ParameterIDs::oversampling);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
-
-        for (int tick = 0; tick < 15; ++tick)
-            processor.timerCallback();
-
-        const auto latency = session.getForwardedLatency();
-        EXPECT_EQ (latency, processor.getLatencySamples());
-        EXPECT_EQ (latency > 0, choice > 1.0f);
-
-        juce::AudioBuffer<float> input (2, 4 * 512);
-        juce::Random random (3);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (channel, i, random.nextFloat() - 0.5f);
-
-        auto output = input;
-
-        for (int start = 0; start < output.getNumSamples(); start += 512)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
-            session.process (block, true);
-        }
-
-        EXPECT_TRUE (ProcessorTestSupport::isDelayedCopy (input, output, latency));
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "host/HostSession.h"
 #include "state/ParameterIDs.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,7 @@ namespace ProcessorTestSupport
     {
         juce::AudioBuffer<float> silence (processor.getTotalNumOutputChannels(), numSamples);
         silence.clear();
-        juce::MidiBuffer midi;
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.processBlock (silence, midi);
+        HostSession (processor).process (silence);
     }
 
     // Chooses the oversampling, prepares (which puts the choice in force) and plays a block of
@@ -77,7 +76,7 @@ namespace ProcessorTestSupport
     inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
     {
         setParameter (processor, ParameterIDs::oversampling, choice);
-        processor.prepareToPlay (sampleRate, blockSize);
+        HostSession (processor).prepare (sampleRate, blockSize);
         playSilence (processor, blockSize);
     }
 
@@ -117,14 +116,13 @@ namespace ProcessorTestSupport
     // Runs the buffer through processBlock in host-sized blocks, as a plug-in wrapper would.
     inline void processInBlocks (VelorinaAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
     {
-        juce::MidiBuffer midi;
+        HostSession session (processor);
 
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
             const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (block, midi);
+            session.process (block);
         }
     }
 
