@@ -3,21 +3,12 @@
 #include "PluginProcessor.h"
 #include "host/HostSession.h"
 #include "state/ParameterIDs.h"
+#include "support/ProcessorInternals.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-
-// The tests' one way in to the processor's private parts, so that a change inside the processor
-// changes this file and not every test.
-struct ProcessorInternals
-{
-    static const OversamplingSwitch& oversamplingSwitch (const VelorinaAudioProcessor& p) noexcept { return p.oversamplingSwitch; }
-    static const SignalChain& chain (const VelorinaAudioProcessor& p) noexcept { return p.chain; }
-    static double preparedSampleRate (const VelorinaAudioProcessor& p) noexcept { return p.currentSampleRate.load(); }
-    static int preparedBlockSize (const VelorinaAudioProcessor& p) noexcept { return p.currentBlockSize.load(); }
-};
 
 // Small helpers the processor tests share: driving parameters the way a host does, finishing the
 // oversampling switch sequence by calling the timer, and making test signals.
@@ -31,6 +22,14 @@ namespace ProcessorTestSupport
     inline float chainLatency (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getLatencyInSamples(); }
     inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
     inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }
+
+    // The control members: as they stand, as the last block ran with them, and the three the
+    // snapshot leaves out.
+    inline const ControlValues& controlsOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::controls (p); }
+    inline const ControlValues& lastBlockControlsOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::lastBlockControls (p); }
+    inline float inputDbOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::inputDb (p); }
+    inline float colorAmountOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::colorAmount (p); }
+    inline bool gainCompensationOnOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::gainCompensationOn (p); }
 
     inline const SignalChain::ShelfDesign& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
     {
