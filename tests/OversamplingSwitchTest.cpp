@@ -286,8 +286,8 @@ TEST (OversamplingSwitch, TheRebuildNeverWaitsForABlockInProgressAndTheNextBlock
 
 TEST (OversamplingSwitch, AHostsPreparationWaitsForABlockInProgress)
 {
-    // On Linux the switch runs on the framework's timer thread while a host prepares from its own:
-    // both preparations must keep clear of a running block, and so of each other.
+    // A host may prepare from a thread of its own while its audio thread is inside a block: the
+    // filters, meters and oversamplers are rebuilt only once that block is over.
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
 
