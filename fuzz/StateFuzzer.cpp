@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "PluginProcessor.h"
 #include "state/ParameterIDs.h"
+#include "support/ProcessorInternals.h"
 
 #include <cmath>
 
@@ -25,11 +26,10 @@ namespace
                                   "a restored parameter lies inside its range");
         }
 
-        const auto saturation = processor.controls.saturationAmount.load();
-        const auto colour = processor.colorAmount.load();
-        FuzzSupport::require (std::isfinite (saturation) && std::isfinite (colour)
-                                  && std::isfinite (processor.inputDb.load()) && std::isfinite (processor.controls.outputDb.load())
-                                  && std::isfinite (processor.controls.intensityPercent.load()),
+        const auto& controls = ProcessorInternals::controls (processor);
+        FuzzSupport::require (std::isfinite (controls.saturationAmount.load()) && std::isfinite (ProcessorInternals::colorAmount (processor))
+                                  && std::isfinite (ProcessorInternals::inputDb (processor)) && std::isfinite (controls.outputDb.load())
+                                  && std::isfinite (controls.intensityPercent.load()),
                               "the control members are finite");
     }
 

@@ -69,6 +69,22 @@ void VelorinaAudioProcessor::setControl (const juce::String& parameterID, double
         colorAmount.store (static_cast<float> (value), relaxed);
 }
 
+void VelorinaAudioProcessor::setOversamplingSelection (float choice) noexcept
+{
+    controls.oversamplingChoice.store (choice, relaxed);
+}
+
+float VelorinaAudioProcessor::getOversamplingChoice() const noexcept
+{
+    return controls.oversamplingChoice.load (relaxed);
+}
+
+const ControlValues& VelorinaAudioProcessor::restoreLastBlockControls() noexcept
+{
+    controls.copyFrom (lastBlockControls);
+    return lastBlockControls;
+}
+
 void VelorinaAudioProcessor::adoptControlParameterValues()
 {
     for (auto* id : ParameterIDs::controls)

@@ -58,6 +58,18 @@ public:
     // this kind: its changes restart the switch sequence.
     void setControl (const juce::String& parameterID, double value);
 
+    // The editor's selector hands over the oversampling it shows (0 while nothing is selected), as
+    // the listener hands over the parameter's: a switch that completes puts the oversampler back in
+    // the path by it, and a newly opened editor takes it back. Any thread.
+    void setOversamplingSelection (float choice) noexcept;
+
+    // The oversampling choice as the parameter or the editor's selector last gave it; any thread.
+    float getOversamplingChoice() const noexcept;
+
+    // For a newly opened editor: the controls go back to those the last block ran with, which are
+    // returned.
+    const ControlValues& restoreLastBlockControls() noexcept;
+
     // The level meters' current values in dBFS as of the end of the last block, safe to read from
     // any thread.
     float getInputLevelLeft() const noexcept;
@@ -84,6 +96,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
 
+private:
     // The controls as they stand, and as the last block ran with them (a newly opened editor takes
     // them back from there).
     ControlValues controls, lastBlockControls;
@@ -91,7 +104,6 @@ public:
     std::atomic<float> colorAmount { 1.0f };
     std::atomic<bool> gainCompensationOn { false };
 
-private:
     //==============================================================================
     // Everything a preparation does but telling the host; returns the latency to tell it.
     int prepareChain (double sampleRate, int samplesPerBlock);

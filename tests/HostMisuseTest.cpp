@@ -203,13 +203,13 @@ TEST (HostMisuse, EditorsOpenedAndClosedWhileAudioRunsShowTheCurrentControls)
         EXPECT_EQ (internals.oversamplingBox.getSelectedId(), choice);
 
         // And the audio path runs with them, not with the snapshot of an older block.
-        EXPECT_NEAR (processor.inputDb.load(), input, 1.0e-4);
-        EXPECT_NEAR (processor.controls.saturationAmount.load(), drive, 1.0e-4);
-        EXPECT_NEAR (processor.controls.intensityPercent.load(), intensity, 1.0e-4);
-        EXPECT_NEAR (processor.controls.outputDb.load(), output, 1.0e-4);
-        EXPECT_NEAR (processor.colorAmount.load(), colour, 1.0e-4);
-        EXPECT_EQ (processor.gainCompensationOn.load(), autoGain);
-        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) choice);
+        EXPECT_NEAR (inputDbOf (processor), input, 1.0e-4);
+        EXPECT_NEAR (controlsOf (processor).saturationAmount.load(), drive, 1.0e-4);
+        EXPECT_NEAR (controlsOf (processor).intensityPercent.load(), intensity, 1.0e-4);
+        EXPECT_NEAR (controlsOf (processor).outputDb.load(), output, 1.0e-4);
+        EXPECT_NEAR (colorAmountOf (processor), colour, 1.0e-4);
+        EXPECT_EQ (gainCompensationOnOf (processor), autoGain);
+        EXPECT_EQ (processor.getOversamplingChoice(), (float) choice);
 
         editor.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);

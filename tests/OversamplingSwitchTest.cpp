@@ -1,7 +1,8 @@
-#include "HostSession.h"
 #include "PluginProcessor.h"
+#include "host/HostSession.h"
 #include "state/ParameterIDs.h"
 #include "support/DelayMeasurement.h"
+#include "support/LatencyListener.h"
 #include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ TEST (OversamplingSwitch, EachIntervalTakesThePathAndReportsTheLatencyOfTheSeque
         VelorinaAudioProcessor processor;
         juce::Array<std::pair<int, int>> forwarded;
         int ticks = 0;
-        HostSession session (processor, [&] (int latency) { forwarded.add ({ ticks, latency }); });
+        LatencyListener host (processor, [&] (int latency) { forwarded.add ({ ticks, latency }); });
+        HostSession session (processor);
 
         setParameter (processor, ParameterIDs::intensity, 0.0f);
         setParameter (processor, ParameterIDs::oversampling, change.from);
@@ -251,7 +253,8 @@ TEST (OversamplingSwitch, TheRebuildNeverWaitsForABlockInProgressAndTheNextBlock
     setParameter (processor, ParameterIDs::intensity, 0.0f);
     prepareWithChoice (processor, sampleRate, blockSize, 1.0f);
     juce::Array<int> toldLatencies;
-    HostSession session (processor, [&] (int latency) { toldLatencies.add (latency); });
+    LatencyListener host (processor, [&] (int latency) { toldLatencies.add (latency); });
+    HostSession session (processor);
 
     setParameter (processor, ParameterIDs::oversampling, 4.0f);
     tick (processor, rebuildTick - 1);
@@ -283,8 +286,8 @@ TEST (OversamplingSwitch, TheRebuildNeverWaitsForABlockInProgressAndTheNextBlock
 
 TEST (OversamplingSwitch, AHostsPreparationWaitsForABlockInProgress)
 {
-    // On Linux the switch runs on the framework's timer thread while a host prepares from its own:
-    // both preparations must keep clear of a running block, and so of each other.
+    // A host may prepare from a thread of its own while its audio thread is inside a block: the
+    // filters, meters and oversamplers are rebuilt only once that block is over.
     VelorinaAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
 

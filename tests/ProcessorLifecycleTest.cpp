@@ -59,7 +59,7 @@ TEST (ProcessorLifecycle, PreparationBuildsTheOversamplerFromTheExactChoice)
         setParameter (processor, ParameterIDs::oversampling, row.choice);
         processor.prepareToPlay (48000.0, 512);
 
-        EXPECT_FLOAT_EQ (processor.controls.oversamplingChoice.load(), row.choice);
+        EXPECT_FLOAT_EQ (processor.getOversamplingChoice(), row.choice);
         EXPECT_EQ (oversamplingFactor (processor), row.factor);
         EXPECT_EQ (preparedSampleRate (processor), 48000.0);
         EXPECT_EQ (preparedBlockSize (processor), 512);

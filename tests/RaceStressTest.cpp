@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "state/ParameterIDs.h"
 #include "support/HostAudioThread.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,11 @@ namespace
     {
         return processor.getInputLevelLeft() + processor.getInputLevelRight()
             + processor.getOutputLevelLeft() + processor.getOutputLevelRight()
-            + processor.lastBlockControls.oversamplingChoice.load (std::memory_order_relaxed)
-            + processor.lastBlockControls.intensityPercent.load (std::memory_order_relaxed)
-            + processor.lastBlockControls.outputDb.load (std::memory_order_relaxed)
-            + static_cast<float> (processor.lastBlockControls.saturationAmount.load (std::memory_order_relaxed))
-            + processor.controls.oversamplingChoice.load (std::memory_order_relaxed);
+            + ProcessorTestSupport::lastBlockControlsOf (processor).oversamplingChoice.load (std::memory_order_relaxed)
+            + ProcessorTestSupport::lastBlockControlsOf (processor).intensityPercent.load (std::memory_order_relaxed)
+            + ProcessorTestSupport::lastBlockControlsOf (processor).outputDb.load (std::memory_order_relaxed)
+            + static_cast<float> (ProcessorTestSupport::lastBlockControlsOf (processor).saturationAmount.load (std::memory_order_relaxed))
+            + processor.getOversamplingChoice();
     }
 }
 

@@ -67,7 +67,7 @@ namespace
                                              const VelorinaAudioProcessor& p, Precision precision = Precision::stated)
     {
         using Coefficients = juce::dsp::IIR::Coefficients<float>;
-        const auto corner = juce::jlimit (20.0f, static_cast<float> (0.45 * sampleRate), 400.0f * p.colorAmount.load());
+        const auto corner = juce::jlimit (20.0f, static_cast<float> (0.45 * sampleRate), 400.0f * colorAmountOf (p));
         auto output = input;
 
         for (int channel = 0; channel < input.getNumChannels(); ++channel)
@@ -81,10 +81,10 @@ namespace
             {
                 const auto emphasised = preLow.processSample (preHigh.processSample (input.getSample (channel, i)));
                 const auto saturated = precision == Precision::stated
-                    ? statedPrecisionSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(), p.controls.intensityPercent.load(),
-                                                 p.controls.outputDb.load(), p.gainCompensationOn.load())
-                    : static_cast<float> (referenceSaturation (emphasised, p.inputDb.load(), p.controls.saturationAmount.load(),
-                                                               p.controls.intensityPercent.load(), p.controls.outputDb.load(), p.gainCompensationOn.load()));
+                    ? statedPrecisionSaturation (emphasised, inputDbOf (p), controlsOf (p).saturationAmount.load(), controlsOf (p).intensityPercent.load(),
+                                                 controlsOf (p).outputDb.load(), gainCompensationOnOf (p))
+                    : static_cast<float> (referenceSaturation (emphasised, inputDbOf (p), controlsOf (p).saturationAmount.load(),
+                                                               controlsOf (p).intensityPercent.load(), controlsOf (p).outputDb.load(), gainCompensationOnOf (p)));
                 output.setSample (channel, i, postLow.processSample (postHigh.processSample (saturated)));
             }
         }
@@ -131,11 +131,11 @@ namespace
     SaturationSettings settingsOf (const VelorinaAudioProcessor& p)
     {
         SaturationSettings settings;
-        settings.drive = p.controls.saturationAmount.load();
-        settings.intensityPercent = p.controls.intensityPercent.load();
-        settings.outputDb = p.controls.outputDb.load();
-        settings.inputDb = p.inputDb.load();
-        settings.gainCompensationOn = p.gainCompensationOn.load();
+        settings.drive = controlsOf (p).saturationAmount.load();
+        settings.intensityPercent = controlsOf (p).intensityPercent.load();
+        settings.outputDb = controlsOf (p).outputDb.load();
+        settings.inputDb = inputDbOf (p);
+        settings.gainCompensationOn = gainCompensationOnOf (p);
         return settings;
     }
 
@@ -404,7 +404,7 @@ namespace
                 juce::dsp::AudioBlock<float> expectedBlock (expected.getArrayOfWritePointers(), static_cast<size_t> (c.numChannels),
                                                             static_cast<size_t> (start + slice), static_cast<size_t> (sliceLength));
                 const SaturationStage stage (settingsOf (processor));
-                reference.process (expectedBlock, processor.colorAmount.load(), oversamplerInPath (processor), [&stage] (float x) { return stage.processSample (x); });
+                reference.process (expectedBlock, colorAmountOf (processor), oversamplerInPath (processor), [&stage] (float x) { return stage.processSample (x); });
             }
         }
 

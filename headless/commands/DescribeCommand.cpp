@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "HostDescription.h"
+#include "AaxDescription.h"
 #include "commandline/CommandLineValues.h"
 
 CommandWithHelp makeDescribeCommand()
@@ -20,10 +20,10 @@ CommandWithHelp makeDescribeCommand()
                        CommandLineValues::failUsage ("--describe takes no arguments, but got \""
                                                      + arguments[1].text + "\"");
 
-                   const auto description = HostDescription::describePlugin();
-                   std::cout << juce::JSON::toString (HostDescription::toJson (description)) << std::endl;
+                   const auto description = AaxDescription::describePlugin();
+                   std::cout << juce::JSON::toString (AaxDescription::toJson (description)) << std::endl;
 
-                   const auto problems = HostDescription::findProblems (description);
+                   const auto problems = AaxDescription::findProblems (description);
 
                    if (! problems.isEmpty())
                        CommandLineValues::fail ("a host would refuse this description: " + problems.joinIntoString ("; "),

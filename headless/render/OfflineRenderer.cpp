@@ -29,7 +29,7 @@ namespace
 }
 
 OfflineRenderer::OfflineRenderer (VelorinaAudioProcessor& processorToUse, int channels, double rate, int samplesPerBlock)
-    : processor (processorToUse), numChannels (channels), sampleRate (rate), blockSize (samplesPerBlock)
+    : processor (processorToUse), session (processorToUse), numChannels (channels), sampleRate (rate), blockSize (samplesPerBlock)
 {
     prepareProcessor();
 }
@@ -37,17 +37,13 @@ OfflineRenderer::OfflineRenderer (VelorinaAudioProcessor& processorToUse, int ch
 void OfflineRenderer::prepareProcessor()
 {
     const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channelSet);
-    layout.outputBuses.add (channelSet);
 
-    if (! processor.setBusesLayout (layout))
+    if (! session.setMainLayout (channelSet))
         CommandLineValues::fail ("the processor does not accept " + channelSet.getDescription() + " audio",
                                  CommandLineValues::fileErrorExitCode);
 
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (sampleRate, blockSize);
+    session.setNonRealtime (true);
+    session.prepare (sampleRate, blockSize);
 }
 
 OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::AudioFormatWriter& writer,
@@ -62,7 +58,6 @@ OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::Aud
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
 
     // Input positions run ahead of output positions by the latency; once the source ends, silence
     // is fed until the output has caught up with the input's length.
@@ -88,12 +83,7 @@ OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::Aud
         buffer.setSize (numChannels, numSamples, true, false, true);
         report.input.add (buffer, 0, fromSource);
 
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-        }
-
-        midi.clear();
+        session.process (buffer);
 
         const auto toDrop = (int) juce::jlimit<juce::int64> (0, numSamples, latency - position);
         writeAlignedPart (buffer, toDrop, numSamples, writer, quantiser, report.output);
@@ -103,7 +93,7 @@ OfflineRenderer::Report OfflineRenderer::render (SampleSource& source, juce::Aud
             ScopedInterruptHandler::fail ("an existing output was left unchanged");
     }
 
-    processor.releaseResources();
+    session.release();
     report.lengthInSamples = length.value_or (0);
     report.clippedSamples = quantiser.getClippedSamples();
     report.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) * 0.001;

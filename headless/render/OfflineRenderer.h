@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginProcessor.h"
 #include "SignalLevels.h"
+#include "host/HostSession.h"
 
 #include <functional>
 #include <optional>
@@ -53,6 +53,7 @@ private:
     void prepareProcessor();
 
     VelorinaAudioProcessor& processor;
+    HostSession session;
     const int numChannels;
     const double sampleRate;
     const int blockSize;

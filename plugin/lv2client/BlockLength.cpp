@@ -1,8 +1,5 @@
 #include "BlockLength.h"
 
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-
 #include <cstring>
 
 namespace BlockLength
@@ -41,18 +38,14 @@ namespace BlockLength
         }
     }
 
-    std::optional<std::int64_t> announced (const LV2_Options_Option* options, const LV2_URID_Map* map)
+    std::optional<std::int64_t> announced (const LV2_Options_Option* options, const Urids& urids)
     {
-        if (options == nullptr || map == nullptr)
+        if (options == nullptr || ! urids.isMapped())
             return std::nullopt;
 
-        const auto urid = [map] (const char* uri) { return map->map (map->handle, uri); };
-        const auto intType = urid (LV2_ATOM__Int);
-        const auto longType = urid (LV2_ATOM__Long);
-
-        if (auto maximum = find (options, urid (LV2_BUF_SIZE__maxBlockLength), intType, longType))
+        if (auto maximum = find (options, urids.maxBlockLength, urids.atomInt, urids.atomLong))
             return maximum;
 
-        return find (options, urid (LV2_BUF_SIZE__nominalBlockLength), intType, longType);
+        return find (options, urids.nominalBlockLength, urids.atomInt, urids.atomLong);
     }
 }

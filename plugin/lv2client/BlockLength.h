@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Urids.h"
+
 #include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <optional>
@@ -13,5 +14,5 @@ namespace BlockLength
 {
     // bufsz:maxBlockLength when given, else bufsz:nominalBlockLength; nullopt when neither (or no
     // options, or no URID map to read them with).
-    std::optional<std::int64_t> announced (const LV2_Options_Option* options, const LV2_URID_Map* map);
+    std::optional<std::int64_t> announced (const LV2_Options_Option* options, const Urids& urids);
 }

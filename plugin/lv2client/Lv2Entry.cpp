@@ -3,8 +3,8 @@
 #include "Lv2Instance.h"
 #include "HostFeatures.h"
 #include "Lv2Ui.h"
+#include "Urids.h"
 
-#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
@@ -79,17 +79,14 @@ namespace
 
     std::optional<float> scaleFactorOf (const LV2_Feature* const* features)
     {
-        const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
+        const Urids urids (findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map));
         const auto* options = findHostFeature<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
 
-        if (map == nullptr || options == nullptr)
+        if (! urids.isMapped() || options == nullptr)
             return std::nullopt;
 
-        const auto key = map->map (map->handle, LV2_UI__scaleFactor);
-        const auto floatType = map->map (map->handle, LV2_ATOM__Float);
-
         for (auto* option = options; option->key != 0; ++option)
-            if (option->key == key && option->type == floatType && option->size == sizeof (float) && option->value != nullptr)
+            if (option->key == urids.uiScaleFactor && option->type == urids.atomFloat && option->size == sizeof (float) && option->value != nullptr)
                 return *static_cast<const float*> (option->value);
 
         return std::nullopt;

@@ -4,7 +4,6 @@
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
-#include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
 
 #include <cstring>
@@ -54,34 +53,31 @@ namespace
         return numBytes <= longestState && encoded.size() == (numBytes * 8 + 5) / 6 && state.fromBase64Encoding (juce::String (whole.data(), whole.size()));
     }
 
-    int sliceLengthFor (const LV2_Feature* const* features)
+    int sliceLengthFor (const LV2_Options_Option* options, const Urids& urids)
     {
-        const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
-        const auto* options = findHostFeature<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
-        const auto announced = BlockLength::announced (options, map).value_or (Lv2Instance::longestSlice);
+        const auto announced = BlockLength::announced (options, urids).value_or (Lv2Instance::longestSlice);
         return static_cast<int> (juce::jlimit<std::int64_t> (1, Lv2Instance::longestSlice, announced));
     }
 }
 
 Lv2Instance::Lv2Instance (const Lv2Plugins::Plugin& pluginToRun, double rate, const LV2_Feature* const* features)
     : plugin (pluginToRun),
+      urids (findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map)),
       processor (makeProcessor()),
-      session (std::make_unique<HostSession> (*processor, nullptr)),
+      session (std::make_unique<HostSession> (*processor)),
       sampleRate (rate),
-      sliceLength (sliceLengthFor (features))
+      sliceLength (sliceLengthFor (findHostFeature<const LV2_Options_Option*> (features, LV2_OPTIONS__options), urids)),
+      stateKey (urids.mapUri (Lv2Plugins::stateKeyUri())),
+      savedWithPortsKey (urids.mapUri ((juce::String (plugin.uri) + savedWithPortsSuffix).toRawUTF8())),
+      programKey (urids.mapUri ((juce::String (Lv2Plugins::propertyPlugin().uri) + programKeySuffix).toRawUTF8()))
 {
     session->prepare (sampleRate, sliceLength);
     slice.setSize (Lv2Plugins::numChannels, sliceLength);
 
-    const auto* map = findHostFeature<const LV2_URID_Map*> (features, LV2_URID__map);
-
     if (plugin.parametersAsProperties)
-        patchProperties = std::make_unique<PatchProperties> (*processor, plugin.uri, map);
+        patchProperties = std::make_unique<PatchProperties> (*processor, plugin.uri, urids);
     else
         parameterPorts = std::make_unique<ParameterPorts> (*processor);
-
-    if (map != nullptr)
-        mapStateUris (*map);
 }
 
 Lv2Instance::~Lv2Instance()
@@ -97,18 +93,6 @@ Lv2Instance::~Lv2Instance()
         delete hostSession;
         delete processorToDelete;
     });
-}
-
-void Lv2Instance::mapStateUris (const LV2_URID_Map& map)
-{
-    const auto urid = [&map] (const juce::String& uri) { return map.map (map.handle, uri.toRawUTF8()); };
-    stateKey = urid (Lv2Plugins::stateKeyUri());
-    savedWithPortsKey = urid (juce::String (plugin.uri) + savedWithPortsSuffix);
-    programKey = urid (juce::String (Lv2Plugins::propertyPlugin().uri) + programKeySuffix);
-    atomString = urid (LV2_ATOM__String);
-    atomBool = urid (LV2_ATOM__Bool);
-    atomInt = urid (LV2_ATOM__Int);
-    canSaveState = true;
 }
 
 void Lv2Instance::connect (std::uint32_t index, void* data) noexcept
@@ -155,7 +139,7 @@ void Lv2Instance::run (std::uint32_t numSamples) noexcept
         patchProperties->takeHostMessages();
 
     if (freeWheelingPort != nullptr)
-        processor->setNonRealtime (*freeWheelingPort > 0.0f);
+        session->setNonRealtime (*freeWheelingPort > 0.0f);
 
     // An unconnected bypass means enabled; any value above 0 does too.
     const auto bypassed = enabledPort != nullptr && ! (*enabledPort > 0.0f);
@@ -194,13 +178,13 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
 
 LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    if (! canSaveState)
+    if (! urids.isMapped())
         return LV2_STATE_ERR_NO_FEATURE;
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
     const auto text = state.toBase64Encoding();
-    const auto status = store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, portableState);
+    const auto status = store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, urids.atomString, portableState);
 
     // Only while every port holds the value in force does the host's restore of its port values
     // with this state give the same sound; after a state of release 1.0 they may not yet.
@@ -208,18 +192,18 @@ LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Ha
         return status;
 
     const std::int32_t yes = 1;
-    return store (handle, savedWithPortsKey, &yes, sizeof (yes), atomBool, portableState);
+    return store (handle, savedWithPortsKey, &yes, sizeof (yes), urids.atomBool, portableState);
 }
 
 LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
-    if (! canSaveState)
+    if (! urids.isMapped())
         return LV2_STATE_ERR_NO_FEATURE;
 
     size_t size = 0;
     std::uint32_t type = 0, flags = 0;
 
-    if (const auto* program = retrieve (handle, programKey, &size, &type, &flags); program != nullptr && type == atomInt && size == sizeof (std::int32_t))
+    if (const auto* program = retrieve (handle, programKey, &size, &type, &flags); program != nullptr && type == urids.atomInt && size == sizeof (std::int32_t))
     {
         std::int32_t index = 0;
         std::memcpy (&index, program, sizeof (index));
@@ -232,25 +216,23 @@ LV2_State_Status Lv2Instance::restore (LV2_State_Retrieve_Function retrieve, LV2
     if (data == nullptr)
         return LV2_STATE_ERR_NO_PROPERTY;
 
-    if (type != atomString)
+    if (type != urids.atomString)
         return LV2_STATE_ERR_BAD_TYPE;
 
     // A state the processor refuses changes nothing.
     juce::MemoryBlock state;
 
-    if (! decodeState (static_cast<const char*> (data), size, state) || ! processor->restoreState (state.getData(), (int) state.getSize()))
+    if (! decodeState (static_cast<const char*> (data), size, state) || ! session->restoreState (state.getData(), (int) state.getSize()))
         return LV2_STATE_ERR_UNKNOWN;
 
     if (parameterPorts != nullptr)
     {
         const auto* marker = retrieve (handle, savedWithPortsKey, &size, &type, &flags);
-        parameterPorts->stateRestored (marker != nullptr && type == atomBool);
+        parameterPorts->stateRestored (marker != nullptr && type == urids.atomBool);
     }
 
     if (patchProperties != nullptr)
         patchProperties->stateRestored();
 
-    // No run is under way, as before the first one: the restored choice is in force from the next.
-    processor->completeOversamplingSwitchAtNextBlock();
     return LV2_STATE_SUCCESS;
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "HostSession.h"
 #include "Lv2Plugins.h"
 #include "ParameterPorts.h"
 #include "PatchProperties.h"
 #include "PluginMessageLoop.h"
 #include "PluginProcessor.h"
+#include "Urids.h"
+#include "host/HostSession.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
 
 #include <array>
 #include <memory>
@@ -50,9 +50,9 @@ public:
 
 private:
     void processSlice (std::uint32_t start, std::uint32_t length, bool bypassed) noexcept;
-    void mapStateUris (const LV2_URID_Map& map);
 
     const Lv2Plugins::Plugin& plugin;
+    const Urids urids;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginMessageLoop::OwnThread messageThread;
     std::unique_ptr<VelorinaAudioProcessor> processor;
@@ -70,8 +70,8 @@ private:
     const float* enabledPort = nullptr;
     const float* freeWheelingPort = nullptr;
 
-    bool canSaveState = false;
-    LV2_URID stateKey = 0, savedWithPortsKey = 0, programKey = 0, atomString = 0, atomBool = 0, atomInt = 0;
+    // The keys of the state; 0 without a URID map, when there is no state.
+    const LV2_URID stateKey, savedWithPortsKey, programKey;
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Instance)
 };

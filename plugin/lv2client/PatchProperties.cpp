@@ -1,7 +1,6 @@
 #include "PatchProperties.h"
 
 #include <lv2/atom/util.h>
-#include <lv2/patch/patch.h>
 
 #include <cmath>
 #include <limits>
@@ -14,43 +13,28 @@ namespace
     }
 }
 
-PatchProperties::PatchProperties (juce::AudioProcessor& processor, const char* pluginUri, const LV2_URID_Map* map)
-    : hasMap (map != nullptr)
+PatchProperties::PatchProperties (juce::AudioProcessor& processor, const char* pluginUri, const Urids& hostUrids)
+    : urids (hostUrids)
 {
-    if (map == nullptr)
+    if (! urids.isMapped())
         return;
 
-    lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (map));
-    const auto urid = [map] (const char* uri) { return map->map (map->handle, uri); };
+    lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (urids.map));
 
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            properties.push_back ({ ranged, urid ((juce::String (pluginUri) + ":" + ranged->getParameterID()).toRawUTF8()),
+            properties.push_back ({ ranged, urids.mapUri ((juce::String (pluginUri) + ":" + ranged->getParameterID()).toRawUTF8()),
                                     std::numeric_limits<float>::quiet_NaN() });
-
-    atomBlank = urid (LV2_ATOM__Blank);
-    atomObject = urid (LV2_ATOM__Object);
-    atomSequence = urid (LV2_ATOM__Sequence);
-    atomUrid = urid (LV2_ATOM__URID);
-    atomFloat = urid (LV2_ATOM__Float);
-    atomDouble = urid (LV2_ATOM__Double);
-    atomInt = urid (LV2_ATOM__Int);
-    atomLong = urid (LV2_ATOM__Long);
-    atomBool = urid (LV2_ATOM__Bool);
-    patchSet = urid (LV2_PATCH__Set);
-    patchGet = urid (LV2_PATCH__Get);
-    patchProperty = urid (LV2_PATCH__property);
-    patchValue = urid (LV2_PATCH__value);
 }
 
 void PatchProperties::takeHostMessages() noexcept
 {
-    if (! hasMap || input == nullptr || input->atom.type != atomSequence)
+    if (! urids.isMapped() || input == nullptr || input->atom.type != urids.atomSequence)
         return;
 
     LV2_ATOM_SEQUENCE_FOREACH (input, event)
     {
-        if (event->body.type == atomObject || event->body.type == atomBlank)
+        if (event->body.type == urids.atomObject || event->body.type == urids.atomBlank)
             take (*reinterpret_cast<const LV2_Atom_Object*> (&event->body));
     }
 }
@@ -59,14 +43,14 @@ void PatchProperties::take (const LV2_Atom_Object& message) noexcept
 {
     const LV2_Atom* key = nullptr;
     const LV2_Atom* value = nullptr;
-    lv2_atom_object_get (&message, patchProperty, &key, patchValue, &value, 0);
+    lv2_atom_object_get (&message, urids.patchProperty, &key, urids.patchValue, &value, 0);
 
-    if (message.body.otype == patchSet)
+    if (message.body.otype == urids.patchSet)
     {
         if (auto* property = findProperty (key); property != nullptr && value != nullptr)
             set (*property, *value);
     }
-    else if (message.body.otype == patchGet)
+    else if (message.body.otype == urids.patchGet)
     {
         if (auto* property = findProperty (key))
             property->reportedValue = std::numeric_limits<float>::quiet_NaN();
@@ -77,7 +61,7 @@ void PatchProperties::take (const LV2_Atom_Object& message) noexcept
 
 PatchProperties::Property* PatchProperties::findProperty (const LV2_Atom* key) noexcept
 {
-    if (key == nullptr || key->type != atomUrid)
+    if (key == nullptr || key->type != urids.atomUrid)
         return nullptr;
 
     const auto urid = reinterpret_cast<const LV2_Atom_URID*> (key)->body;
@@ -93,13 +77,13 @@ bool PatchProperties::readNumber (const LV2_Atom& atom, float& number) const noe
 {
     const auto* body = LV2_ATOM_BODY_CONST (&atom);
 
-    if (atom.type == atomFloat && atom.size == sizeof (float))
+    if (atom.type == urids.atomFloat && atom.size == sizeof (float))
         number = *static_cast<const float*> (body);
-    else if (atom.type == atomDouble && atom.size == sizeof (double))
+    else if (atom.type == urids.atomDouble && atom.size == sizeof (double))
         number = static_cast<float> (*static_cast<const double*> (body));
-    else if ((atom.type == atomInt || atom.type == atomBool) && atom.size == sizeof (std::int32_t))
+    else if ((atom.type == urids.atomInt || atom.type == urids.atomBool) && atom.size == sizeof (std::int32_t))
         number = static_cast<float> (*static_cast<const std::int32_t*> (body));
-    else if (atom.type == atomLong && atom.size == sizeof (std::int64_t))
+    else if (atom.type == urids.atomLong && atom.size == sizeof (std::int64_t))
         number = static_cast<float> (*static_cast<const std::int64_t*> (body));
     else
         return false;
@@ -126,7 +110,7 @@ void PatchProperties::set (Property& property, const LV2_Atom& value) noexcept
 
 void PatchProperties::reportChanges() noexcept
 {
-    if (! hasMap || output == nullptr)
+    if (! urids.isMapped() || output == nullptr)
         return;
 
     // The host gives the buffer's capacity as the size of the atom it connected; some count the
@@ -162,12 +146,12 @@ bool PatchProperties::report (Property& property, float value) noexcept
 {
     LV2_Atom_Forge_Frame object;
 
-    if (lv2_atom_forge_frame_time (&forge, 0) == 0 || lv2_atom_forge_object (&forge, &object, 0, patchSet) == 0)
+    if (lv2_atom_forge_frame_time (&forge, 0) == 0 || lv2_atom_forge_object (&forge, &object, 0, urids.patchSet) == 0)
         return false;
 
-    const auto written = lv2_atom_forge_key (&forge, patchProperty) != 0
+    const auto written = lv2_atom_forge_key (&forge, urids.patchProperty) != 0
         && lv2_atom_forge_urid (&forge, property.urid) != 0
-        && lv2_atom_forge_key (&forge, patchValue) != 0
+        && lv2_atom_forge_key (&forge, urids.patchValue) != 0
         && lv2_atom_forge_float (&forge, value) != 0;
     lv2_atom_forge_pop (&forge, &object);
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Urids.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
-#include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <vector>
@@ -17,7 +18,7 @@
 class PatchProperties
 {
 public:
-    PatchProperties (juce::AudioProcessor& processor, const char* pluginUri, const LV2_URID_Map* map);
+    PatchProperties (juce::AudioProcessor& processor, const char* pluginUri, const Urids& urids);
 
     void connectInput (const void* data) noexcept { input = static_cast<const LV2_Atom_Sequence*> (data); }
     void connectOutput (void* data) noexcept { output = static_cast<LV2_Atom_Sequence*> (data); }
@@ -46,15 +47,11 @@ private:
     Property* findProperty (const LV2_Atom* key) noexcept;
     bool report (Property& property, float value) noexcept;
 
+    const Urids urids;
     std::vector<Property> properties;
-    bool hasMap = false;
     bool answerEveryProperty = false;
     std::atomic<bool> reportEveryPropertyAfterRestore { false };
     const LV2_Atom_Sequence* input = nullptr;
     LV2_Atom_Sequence* output = nullptr;
     LV2_Atom_Forge forge {};
-
-    LV2_URID atomBlank = 0, atomObject = 0, atomSequence = 0, atomUrid = 0;
-    LV2_URID atomFloat = 0, atomDouble = 0, atomInt = 0, atomLong = 0, atomBool = 0;
-    LV2_URID patchSet = 0, patchGet = 0, patchProperty = 0, patchValue = 0;
 };

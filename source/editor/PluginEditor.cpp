@@ -62,18 +62,6 @@ namespace
 
         return frames;
     }
-
-    template <typename Value>
-    Value load (const std::atomic<Value>& member) noexcept
-    {
-        return member.load (std::memory_order_relaxed);
-    }
-
-    template <typename Value>
-    void store (std::atomic<Value>& member, Value value) noexcept
-    {
-        member.store (value, std::memory_order_relaxed);
-    }
 }
 
 //==============================================================================
@@ -151,7 +139,7 @@ VelorinaAudioProcessorEditor::VelorinaAudioProcessorEditor (VelorinaAudioProcess
 
     restoreFromProcessorSnapshot();
     startTimer (timerIntervalMs);
-    oversamplingBox.setSelectedId ((int) load (audioProcessor.controls.oversamplingChoice), juce::sendNotificationAsync);
+    oversamplingBox.setSelectedId ((int) audioProcessor.getOversamplingChoice(), juce::sendNotificationAsync);
 
     attachControlsToParameters();
     showOversamplingFace();
@@ -224,8 +212,7 @@ void VelorinaAudioProcessorEditor::setUpOversamplingBox()
 
 void VelorinaAudioProcessorEditor::restoreFromProcessorSnapshot()
 {
-    const auto& snapshot = audioProcessor.lastBlockControls;
-    audioProcessor.controls.copyFrom (snapshot);
+    const auto& snapshot = audioProcessor.restoreLastBlockControls();
 
     for (const auto& knob : knobs())
         if (const auto value = snapshot.valueOf (knob.parameterID))
@@ -255,7 +242,7 @@ void VelorinaAudioProcessorEditor::attachControlsToParameters()
         const auto lastIndex = oversamplingBox.getNumItems() - 1;
         oversamplingBox.setSelectedItemIndex (juce::roundToInt (choice->getValue() * (float) lastIndex),
                                               juce::dontSendNotification);
-        store (audioProcessor.controls.oversamplingChoice, choice->convertFrom0to1 (choice->getValue()));
+        audioProcessor.setOversamplingSelection (choice->convertFrom0to1 (choice->getValue()));
     }
 }
 
@@ -448,7 +435,7 @@ void VelorinaAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // Each paint hands the selector's choice to the processor (0 when nothing is selected). It asks
     // for no painting: whatever it shows is set where it changes, not here.
-    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    audioProcessor.setOversamplingSelection ((float) oversamplingBox.getSelectedId());
 
     panelScene.draw (g, getWidth(), getHeight(), tubeLayers());
 
@@ -474,7 +461,7 @@ PanelScene::Tubes VelorinaAudioProcessorEditor::tubeLayers() const
 
 void VelorinaAudioProcessorEditor::showOversamplingChoice()
 {
-    store (audioProcessor.controls.oversamplingChoice, (float) oversamplingBox.getSelectedId());
+    audioProcessor.setOversamplingSelection ((float) oversamplingBox.getSelectedId());
     showOversamplingFace();
 }
 

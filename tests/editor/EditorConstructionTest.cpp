@@ -4,6 +4,7 @@
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
 #include "support/ExpectedParameters.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,12 @@ namespace
 
         void expectMembersEqualParameters()
         {
-            EXPECT_EQ (processor.inputDb.load(), parameter (ParameterIDs::input));
-            EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-            EXPECT_EQ (processor.controls.intensityPercent.load(), parameter (ParameterIDs::intensity));
-            EXPECT_EQ (processor.controls.outputDb.load(), parameter (ParameterIDs::output));
-            EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
-            EXPECT_EQ (processor.gainCompensationOn.load(), parameter (ParameterIDs::gainCompensation) != 0.0f);
+            EXPECT_EQ (ProcessorTestSupport::inputDbOf (processor), parameter (ParameterIDs::input));
+            EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+            EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).intensityPercent.load(), parameter (ParameterIDs::intensity));
+            EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).outputDb.load(), parameter (ParameterIDs::output));
+            EXPECT_EQ (ProcessorTestSupport::colorAmountOf (processor), parameter (ParameterIDs::color));
+            EXPECT_EQ (ProcessorTestSupport::gainCompensationOnOf (processor), parameter (ParameterIDs::gainCompensation) != 0.0f);
         }
 
         static void expectKnobsShow (const EditorInternals& internals, double input, double saturation, double intensity,
@@ -244,7 +245,7 @@ TEST_F (EditorConstructionTest, ReopeningShowsTheValuesTheProcessorRanWith)
         EXPECT_TRUE (internals.autoGainButton.getToggleState());
         EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 3);
         EXPECT_EQ (parameter (ParameterIDs::oversampling), 3.0f);
-        EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
+        EXPECT_EQ (processor.getOversamplingChoice(), 3.0f);
         expectMembersEqualParameters();
     }
 }

@@ -215,7 +215,7 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
 
     paintEditor();
 
-    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 3.0f);
+    EXPECT_EQ (processor.getOversamplingChoice(), 3.0f);
     EXPECT_TRUE (internals.oversamplingButton.getToggleState());
     EXPECT_EQ (internals.oversamplingButton.getNormalImage(), internals.x8Image);
     EXPECT_EQ (internals.oversamplingButton.getOverImage(), internals.x8Image);
@@ -224,7 +224,7 @@ TEST_F (EditorPaintTest, ChoosingEightTimesShowsItsFaceInWhiteAndTellsTheProcess
     // With nothing selected the processor gets 0 and the face stays.
     internals.oversamplingBox.setSelectedId (0, juce::dontSendNotification);
     paintEditor();
-    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 0.0f);
+    EXPECT_EQ (processor.getOversamplingChoice(), 0.0f);
     EXPECT_EQ (internals.oversamplingButton.getDownImage(), internals.x8Image);
 }
 
@@ -237,7 +237,7 @@ TEST_F (EditorPaintTest, EveryChoiceHasItsFace)
     {
         internals.oversamplingBox.setSelectedId (id, juce::sendNotificationSync);
         EXPECT_EQ (internals.oversamplingButton.getDownImage(), *face) << id;
-        EXPECT_EQ (processor.controls.oversamplingChoice.load(), (float) id);
+        EXPECT_EQ (processor.getOversamplingChoice(), (float) id);
     }
 
     internals.oversamplingBox.setSelectedId (2, juce::dontSendNotification);

@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -156,26 +157,26 @@ TEST_F (EditorTimerTest, TheClipLedsScaleSnapsLevelsToTenthsAndClampsThem)
 TEST_F (EditorTimerTest, KnobsWriteTheProcessorAndTheirParameters)
 {
     turn (internals.intensityKnob, 50.0);
-    EXPECT_EQ (processor.controls.intensityPercent.load(), 50.0f);
+    EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).intensityPercent.load(), 50.0f);
     EXPECT_EQ (parameter (ParameterIDs::intensity), 50.0f);
 
     turn (internals.saturationKnob, 4.0);
-    EXPECT_EQ (processor.controls.saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
-    EXPECT_NEAR (processor.controls.saturationAmount.load(), 4.0, 1e-6);
+    EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).saturationAmount.load(), (double) parameter (ParameterIDs::saturation));
+    EXPECT_NEAR (ProcessorTestSupport::controlsOf (processor).saturationAmount.load(), 4.0, 1e-6);
 
     turn (internals.outputKnob, -3.5);
-    EXPECT_EQ (processor.controls.outputDb.load(), -3.5f);
+    EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).outputDb.load(), -3.5f);
 
     turn (internals.inputKnob, 13.0);   // limited to the range
-    EXPECT_EQ (processor.inputDb.load(), 12.0f);
+    EXPECT_EQ (ProcessorTestSupport::inputDbOf (processor), 12.0f);
 
     turn (internals.colorKnob, 2.5);
-    EXPECT_EQ (processor.colorAmount.load(), parameter (ParameterIDs::color));
-    EXPECT_NEAR (processor.colorAmount.load(), 2.5f, 1e-6f);
+    EXPECT_EQ (ProcessorTestSupport::colorAmountOf (processor), parameter (ParameterIDs::color));
+    EXPECT_NEAR (ProcessorTestSupport::colorAmountOf (processor), 2.5f, 1e-6f);
 
     internals.autoGainButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_TRUE (processor.gainCompensationOn.load());
+    EXPECT_TRUE (ProcessorTestSupport::gainCompensationOnOf (processor));
     EXPECT_EQ (parameter (ParameterIDs::gainCompensation), 1.0f);
 }
 
@@ -186,7 +187,7 @@ TEST_F (EditorTimerTest, HostAutomationMovesTheKnobsAndTheMembersAlike)
     deliverPendingMessages();
 
     EXPECT_DOUBLE_EQ (internals.outputKnob.getValue(), 6.5);
-    EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
+    EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).outputDb.load(), 6.5f);
 }
 
 TEST_F (EditorTimerTest, InformationButtonSwitchesTooltipsAndStarsToggleAlone)

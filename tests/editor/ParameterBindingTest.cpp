@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
 #include "support/EditorInternals.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +114,5 @@ TEST_F (ParameterBindingTest, AChangeOnAnotherThreadShowsOnTheNextTick)
     EXPECT_EQ (internals.outputKnob.getValue(), 6.5);
     EXPECT_TRUE (internals.autoGainButton.getToggleState());
     EXPECT_EQ (internals.oversamplingBox.getSelectedId(), 4);
-    EXPECT_EQ (processor.controls.outputDb.load(), 6.5f);
+    EXPECT_EQ (ProcessorTestSupport::controlsOf (processor).outputDb.load(), 6.5f);
 }

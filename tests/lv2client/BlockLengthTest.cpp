@@ -79,7 +79,7 @@ TEST (BlockLength, IsReadFromAnIntOrALongAtomMaximumOrNominal)
         }
 
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
-        EXPECT_EQ (BlockLength::announced (options.data(), &urids.feature), c.expected);
+        EXPECT_EQ (BlockLength::announced (options.data(), Urids (&urids.feature)), c.expected);
     }
 }
 
@@ -90,7 +90,7 @@ TEST (BlockLength, NeedsOptionsAndAUridMap)
     const LV2_Options_Option options[] { { LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), 4, urids (LV2_ATOM__Int), &length },
                                          { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
 
-    EXPECT_EQ (BlockLength::announced (options, &urids.feature), 512);
-    EXPECT_EQ (BlockLength::announced (options, nullptr), std::nullopt);
-    EXPECT_EQ (BlockLength::announced (nullptr, &urids.feature), std::nullopt);
+    EXPECT_EQ (BlockLength::announced (options, Urids (&urids.feature)), 512);
+    EXPECT_EQ (BlockLength::announced (options, Urids (nullptr)), std::nullopt);
+    EXPECT_EQ (BlockLength::announced (nullptr, Urids (&urids.feature)), std::nullopt);
 }

@@ -64,20 +64,20 @@ TEST (Parameters, ValueTextsCarryTheirUnits)
 TEST (Parameters, ConstructionLeavesTheMembersEqualToTheParameters)
 {
     VelorinaAudioProcessor processor;
-    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.lastBlockControls.saturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.controls.intensityPercent.load(), 0.0f);
-    EXPECT_EQ (processor.lastBlockControls.intensityPercent.load(), 0.0f);
-    EXPECT_EQ (processor.controls.outputDb.load(), 0.0f);
-    EXPECT_EQ (processor.lastBlockControls.outputDb.load(), 0.0f);
-    EXPECT_EQ (processor.inputDb.load(), 0.0f);
-    EXPECT_EQ (processor.colorAmount.load(), 1.0f);
-    EXPECT_FALSE (processor.gainCompensationOn.load());
+    EXPECT_EQ (controlsOf (processor).saturationAmount.load(), 1.0);
+    EXPECT_EQ (lastBlockControlsOf (processor).saturationAmount.load(), 1.0);
+    EXPECT_EQ (controlsOf (processor).intensityPercent.load(), 0.0f);
+    EXPECT_EQ (lastBlockControlsOf (processor).intensityPercent.load(), 0.0f);
+    EXPECT_EQ (controlsOf (processor).outputDb.load(), 0.0f);
+    EXPECT_EQ (lastBlockControlsOf (processor).outputDb.load(), 0.0f);
+    EXPECT_EQ (inputDbOf (processor), 0.0f);
+    EXPECT_EQ (colorAmountOf (processor), 1.0f);
+    EXPECT_FALSE (gainCompensationOnOf (processor));
 
     // The rest of the start state is untouched.
     EXPECT_FALSE (oversamplerInPath (processor));
-    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 1.0f);
-    EXPECT_EQ (processor.lastBlockControls.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (processor.getOversamplingChoice(), 1.0f);
+    EXPECT_EQ (lastBlockControlsOf (processor).oversamplingChoice.load(), 1.0f);
     EXPECT_EQ (switchTick (processor), 0);
     EXPECT_TRUE (switchPending (processor));
     EXPECT_EQ (processor.parameters.state.getType().toString(), "Foo");
@@ -93,16 +93,16 @@ TEST (Parameters, EveryChangeReachesItsMember)
     setParameter (processor, ParameterIDs::color, 6.6f);
     setParameter (processor, ParameterIDs::gainCompensation, 1.0f);
 
-    EXPECT_EQ (processor.controls.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
-    EXPECT_NEAR (processor.controls.saturationAmount.load(), 7.3, 1.0e-5);
-    EXPECT_FLOAT_EQ (processor.controls.intensityPercent.load(), 42.0f);
-    EXPECT_FLOAT_EQ (processor.controls.outputDb.load(), -4.5f);
-    EXPECT_FLOAT_EQ (processor.inputDb.load(), 2.2f);
-    EXPECT_FLOAT_EQ (processor.colorAmount.load(), 6.6f);
-    EXPECT_TRUE (processor.gainCompensationOn.load());
+    EXPECT_EQ (controlsOf (processor).saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
+    EXPECT_NEAR (controlsOf (processor).saturationAmount.load(), 7.3, 1.0e-5);
+    EXPECT_FLOAT_EQ (controlsOf (processor).intensityPercent.load(), 42.0f);
+    EXPECT_FLOAT_EQ (controlsOf (processor).outputDb.load(), -4.5f);
+    EXPECT_FLOAT_EQ (inputDbOf (processor), 2.2f);
+    EXPECT_FLOAT_EQ (colorAmountOf (processor), 6.6f);
+    EXPECT_TRUE (gainCompensationOnOf (processor));
 
     setParameter (processor, ParameterIDs::gainCompensation, 0.0f);
-    EXPECT_FALSE (processor.gainCompensationOn.load());
+    EXPECT_FALSE (gainCompensationOnOf (processor));
 }
 
 TEST (Parameters, TheListenerComparesIdsExactly)
@@ -112,13 +112,13 @@ TEST (Parameters, TheListenerComparesIdsExactly)
     processor.parameterChanged ("gaincompensate_id", 1.0f);
     processor.parameterChanged ("oversamplingrate", 4.0f);
     processor.parameterChanged ({}, 4.0f);
-    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
-    EXPECT_FALSE (processor.gainCompensationOn.load());
-    EXPECT_EQ (processor.controls.oversamplingChoice.load(), 1.0f);
+    EXPECT_EQ (controlsOf (processor).saturationAmount.load(), 1.0);
+    EXPECT_FALSE (gainCompensationOnOf (processor));
+    EXPECT_EQ (processor.getOversamplingChoice(), 1.0f);
 
     // NaN is not 0, so it switches the compensation on.
     processor.parameterChanged (ParameterIDs::gainCompensation, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE (processor.gainCompensationOn.load());
+    EXPECT_TRUE (gainCompensationOnOf (processor));
 }
 
 TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
@@ -139,7 +139,7 @@ TEST (Parameters, AnOversamplingChangeRestartsTheSwitchSequence)
         tick (processor, 7);
         setParameter (processor, ParameterIDs::oversampling, row.value);
         EXPECT_EQ (oversamplerInPath (processor), row.on);
-        EXPECT_FLOAT_EQ (processor.controls.oversamplingChoice.load(), row.value);
+        EXPECT_FLOAT_EQ (processor.getOversamplingChoice(), row.value);
         EXPECT_EQ (switchTick (processor), 0);
         EXPECT_TRUE (switchPending (processor));
     }

@@ -52,12 +52,12 @@ namespace
 
     void expectMembersMatchParameters (VelorinaAudioProcessor& processor)
     {
-        EXPECT_EQ (processor.inputDb.load(), parameterValue (processor, ParameterIDs::input));
-        EXPECT_EQ (processor.controls.saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
-        EXPECT_EQ (processor.controls.intensityPercent.load(), parameterValue (processor, ParameterIDs::intensity));
-        EXPECT_EQ (processor.controls.outputDb.load(), parameterValue (processor, ParameterIDs::output));
-        EXPECT_EQ (processor.colorAmount.load(), parameterValue (processor, ParameterIDs::color));
-        EXPECT_EQ (processor.gainCompensationOn.load(), parameterValue (processor, ParameterIDs::gainCompensation) != 0.0f);
+        EXPECT_EQ (inputDbOf (processor), parameterValue (processor, ParameterIDs::input));
+        EXPECT_EQ (controlsOf (processor).saturationAmount.load(), static_cast<double> (parameterValue (processor, ParameterIDs::saturation)));
+        EXPECT_EQ (controlsOf (processor).intensityPercent.load(), parameterValue (processor, ParameterIDs::intensity));
+        EXPECT_EQ (controlsOf (processor).outputDb.load(), parameterValue (processor, ParameterIDs::output));
+        EXPECT_EQ (colorAmountOf (processor), parameterValue (processor, ParameterIDs::color));
+        EXPECT_EQ (gainCompensationOnOf (processor), parameterValue (processor, ParameterIDs::gainCompensation) != 0.0f);
     }
 }
 
@@ -100,7 +100,7 @@ TEST (State, RoundTripBringsBackEveryParameterAndMember)
     // A different oversampling choice starts the switch sequence.
     EXPECT_TRUE (switchPending (restored));
     EXPECT_EQ (switchTick (restored), 0);
-    EXPECT_EQ (restored.controls.oversamplingChoice.load(), 3.0f);
+    EXPECT_EQ (restored.getOversamplingChoice(), 3.0f);
 }
 
 TEST (State, AStateSavedBeforeAnyChangeBringsEveryParameterBackToItsDefault)
@@ -125,16 +125,17 @@ TEST (State, RestoringValuesEqualToTheCurrentOnesStillSetsTheMembers)
     VelorinaAudioProcessor defaults;
     const auto block = stateOf (defaults);
 
-    // The editor's knobs write the members directly; a restore must bring them back in line.
+    // The editor's knobs write the members ahead of the parameters; a restore must bring them back
+    // in line.
     VelorinaAudioProcessor processor;
-    processor.controls.saturationAmount = 0.1;
-    processor.controls.intensityPercent = 80.0f;
-    processor.inputDb = 5.0f;
+    processor.setControl (ParameterIDs::saturation, 0.1);
+    processor.setControl (ParameterIDs::intensity, 80.0);
+    processor.setControl (ParameterIDs::input, 5.0);
     restore (processor, block);
 
-    EXPECT_EQ (processor.controls.saturationAmount.load(), 1.0);
-    EXPECT_EQ (processor.controls.intensityPercent.load(), 0.0f);
-    EXPECT_EQ (processor.inputDb.load(), 0.0f);
+    EXPECT_EQ (controlsOf (processor).saturationAmount.load(), 1.0);
+    EXPECT_EQ (controlsOf (processor).intensityPercent.load(), 0.0f);
+    EXPECT_EQ (inputDbOf (processor), 0.0f);
     expectMembersMatchParameters (processor);
 }
 

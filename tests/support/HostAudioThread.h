@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "host/HostSession.h"
 
 #include <atomic>
 #include <cmath>
@@ -41,7 +42,7 @@ private:
     {
         juce::Random random (settings.seed);
         juce::AudioBuffer<float> buffer (2, settings.largestBlock);
-        juce::MidiBuffer midi;
+        HostSession session (processor);
 
         while (! stopRequested.load())
         {
@@ -52,15 +53,7 @@ private:
                 for (int i = 0; i < length; ++i)
                     block.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
-            {
-                const juce::ScopedLock lock (processor.getCallbackLock());
-
-                if (settings.bypassOneIn > 0 && random.nextInt (settings.bypassOneIn) == 0)
-                    processor.processBlockBypassed (block, midi);
-                else
-                    processor.processBlock (block, midi);
-            }
-
+            session.process (block, settings.bypassOneIn > 0 && random.nextInt (settings.bypassOneIn) == 0);
             record (block);
             blockCount.fetch_add (1);
         }

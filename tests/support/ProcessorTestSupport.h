@@ -1,22 +1,14 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "host/HostSession.h"
 #include "state/ParameterIDs.h"
+#include "support/ProcessorInternals.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-
-// The tests' one way in to the processor's private parts, so that a change inside the processor
-// changes this file and not every test.
-struct ProcessorInternals
-{
-    static const OversamplingSwitch& oversamplingSwitch (const VelorinaAudioProcessor& p) noexcept { return p.oversamplingSwitch; }
-    static const SignalChain& chain (const VelorinaAudioProcessor& p) noexcept { return p.chain; }
-    static double preparedSampleRate (const VelorinaAudioProcessor& p) noexcept { return p.currentSampleRate.load(); }
-    static int preparedBlockSize (const VelorinaAudioProcessor& p) noexcept { return p.currentBlockSize.load(); }
-};
 
 // Small helpers the processor tests share: driving parameters the way a host does, finishing the
 // oversampling switch sequence by calling the timer, and making test signals.
@@ -30,6 +22,14 @@ namespace ProcessorTestSupport
     inline float chainLatency (const VelorinaAudioProcessor& p) { return ProcessorInternals::chain (p).getLatencyInSamples(); }
     inline double preparedSampleRate (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedSampleRate (p); }
     inline int preparedBlockSize (const VelorinaAudioProcessor& p) { return ProcessorInternals::preparedBlockSize (p); }
+
+    // The control members: as they stand, as the last block ran with them, and the three the
+    // snapshot leaves out.
+    inline const ControlValues& controlsOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::controls (p); }
+    inline const ControlValues& lastBlockControlsOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::lastBlockControls (p); }
+    inline float inputDbOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::inputDb (p); }
+    inline float colorAmountOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::colorAmount (p); }
+    inline bool gainCompensationOnOf (const VelorinaAudioProcessor& p) { return ProcessorInternals::gainCompensationOn (p); }
 
     inline const SignalChain::ShelfDesign& shelf (const VelorinaAudioProcessor& p, SignalChain::Shelf which)
     {
@@ -67,9 +67,7 @@ namespace ProcessorTestSupport
     {
         juce::AudioBuffer<float> silence (processor.getTotalNumOutputChannels(), numSamples);
         silence.clear();
-        juce::MidiBuffer midi;
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.processBlock (silence, midi);
+        HostSession (processor).process (silence);
     }
 
     // Chooses the oversampling, prepares (which puts the choice in force) and plays a block of
@@ -77,7 +75,7 @@ namespace ProcessorTestSupport
     inline void prepareWithChoice (VelorinaAudioProcessor& processor, double sampleRate, int blockSize, float choice)
     {
         setParameter (processor, ParameterIDs::oversampling, choice);
-        processor.prepareToPlay (sampleRate, blockSize);
+        HostSession (processor).prepare (sampleRate, blockSize);
         playSilence (processor, blockSize);
     }
 
@@ -117,14 +115,13 @@ namespace ProcessorTestSupport
     // Runs the buffer through processBlock in host-sized blocks, as a plug-in wrapper would.
     inline void processInBlocks (VelorinaAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
     {
-        juce::MidiBuffer midi;
+        HostSession session (processor);
 
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
             const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (block, midi);
+            session.process (block);
         }
     }
 

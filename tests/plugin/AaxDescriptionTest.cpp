@@ -1,16 +1,12 @@
-#include "HostDescription.h"
-#include "HostSession.h"
-#include "PluginProcessor.h"
-#include "state/ParameterIDs.h"
+#include "AaxDescription.h"
 #include "support/ExpectedParameters.h"
-#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    const HostDescription::Parameter* findParameter (const HostDescription::Description& description,
-                                                     const juce::String& id)
+    const AaxDescription::Parameter* findParameter (const AaxDescription::Description& description,
+                                                    const juce::String& id)
     {
         for (auto& parameter : description.parameters)
             if (parameter.id == id)
@@ -67,9 +63,9 @@ namespace
     }
 }
 
-TEST (HostDescription, ListsThePluginUnderItsNameMakerAndVersion)
+TEST (AaxDescription, ListsThePluginUnderItsNameMakerAndVersion)
 {
-    const auto description = HostDescription::describePlugin();
+    const auto description = AaxDescription::describePlugin();
 
     EXPECT_EQ (description.names, juce::StringArray ("velorina"));
     EXPECT_EQ (description.category, 0);
@@ -84,7 +80,7 @@ TEST (HostDescription, ListsThePluginUnderItsNameMakerAndVersion)
     EXPECT_EQ (collection.versionCode, 1 * 65536 + 0 * 256 + 4);
 }
 
-TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
+TEST (AaxDescription, OffersExactlyMonoToMonoAndStereoToStereo)
 {
     struct Expected
     {
@@ -95,7 +91,7 @@ TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
     };
     const Expected expected[] { { "mono", "mono", "jcbb", "jybb" }, { "stereo", "stereo", "jccc", "jycc" } };
 
-    const auto description = HostDescription::describePlugin();
+    const auto description = AaxDescription::describePlugin();
     ASSERT_EQ (description.components.size(), 2);
 
     for (int i = 0; i < 2; ++i)
@@ -114,10 +110,10 @@ TEST (HostDescription, OffersExactlyMonoToMonoAndStereoToStereo)
     }
 }
 
-TEST (HostDescription, FollowsWhatTheProcessorAnswers)
+TEST (AaxDescription, FollowsWhatTheProcessorAnswers)
 {
     MeteredSideChainProcessor processor;
-    const auto description = HostDescription::describe (processor);
+    const auto description = AaxDescription::describe (processor);
 
     EXPECT_EQ (description.meters, juce::StringArray ("Level"));
     ASSERT_EQ (description.components.size(), 1);
@@ -126,9 +122,9 @@ TEST (HostDescription, FollowsWhatTheProcessorAnswers)
     EXPECT_EQ (description.parameters.getLast().id, "MasterBypassID");
 }
 
-TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
+TEST (AaxDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
 {
-    const auto& formats = HostDescription::stemFormats();
+    const auto& formats = AaxDescription::stemFormats();
     const auto& mono = formats[0];
     const auto& stereo = formats[1];
     ASSERT_EQ (mono.index, 1);
@@ -136,8 +132,8 @@ TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
 
     struct Case
     {
-        const HostDescription::StemFormat& input;
-        const HostDescription::StemFormat& output;
+        const AaxDescription::StemFormat& input;
+        const AaxDescription::StemFormat& output;
         bool offline;
         juce::uint32 expected;
     };
@@ -151,15 +147,15 @@ TEST (HostDescription, TypeIdsAddTheStemIndicesToTheBaseCode)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.input.name + " -> " + c.output.name);
-        EXPECT_EQ (HostDescription::pluginTypeId (c.input, c.output, c.offline), c.expected);
+        EXPECT_EQ (AaxDescription::pluginTypeId (c.input, c.output, c.offline), c.expected);
     }
 
-    EXPECT_EQ (HostDescription::fourCharacterCode (code ("jccb")), "jccb");
+    EXPECT_EQ (AaxDescription::fourCharacterCode (code ("jccb")), "jccb");
 }
 
-TEST (HostDescription, ListsEveryParameterPlusTheHostsBypass)
+TEST (AaxDescription, ListsEveryParameterPlusTheHostsBypass)
 {
-    const auto description = HostDescription::describePlugin();
+    const auto description = AaxDescription::describePlugin();
     ASSERT_EQ (description.parameters.size(), static_cast<int> (expectedParameters.size()) + 1);
 
     for (auto& expected : expectedParameters)
@@ -184,34 +180,34 @@ TEST (HostDescription, ListsEveryParameterPlusTheHostsBypass)
     for (auto& parameter : description.parameters)
         EXPECT_LT (parameter.id.length(), 32) << parameter.id;
 
-    EXPECT_TRUE (HostDescription::findProblems (description).isEmpty())
-        << HostDescription::findProblems (description).joinIntoString ("; ");
+    EXPECT_TRUE (AaxDescription::findProblems (description).isEmpty())
+        << AaxDescription::findProblems (description).joinIntoString ("; ");
 }
 
-TEST (HostDescription, ReportsWhatAHostWouldRefuse)
+TEST (AaxDescription, ReportsWhatAHostWouldRefuse)
 {
-    HostDescription::Description description;
+    AaxDescription::Description description;
     const juce::String longId ("a_parameter_id_of_thirty_two_chr");
     ASSERT_EQ (longId.length(), 32);
 
     for (auto id : { longId, longId.substring (0, 31) + "s", juce::String() })
     {
-        HostDescription::Parameter parameter;
+        AaxDescription::Parameter parameter;
         parameter.id = id;
         parameter.name = "P";
         description.parameters.add (parameter);
     }
 
-    const auto problems = HostDescription::findProblems (description).joinIntoString ("\n");
+    const auto problems = AaxDescription::findProblems (description).joinIntoString ("\n");
     EXPECT_TRUE (problems.contains ("no pair of main input and output formats")) << problems;
     EXPECT_TRUE (problems.contains ("\"" + longId + "\" is longer than 31 characters")) << problems;
     EXPECT_TRUE (problems.contains ("\"" + longId.substring (0, 31) + "\" is used twice")) << problems;
     EXPECT_TRUE (problems.contains ("\"P\" has no ID")) << problems;
 }
 
-TEST (HostDescription, JsonCarriesTheDescription)
+TEST (AaxDescription, JsonCarriesTheDescription)
 {
-    const auto json = HostDescription::toJson (HostDescription::describePlugin());
+    const auto json = AaxDescription::toJson (AaxDescription::describePlugin());
     const auto reparsed = juce::JSON::parse (juce::JSON::toString (json));
 
     EXPECT_EQ (reparsed["names"][0].toString(), "velorina");
@@ -221,45 +217,7 @@ TEST (HostDescription, JsonCarriesTheDescription)
     EXPECT_EQ (reparsed["parameters"].size(), static_cast<int> (expectedParameters.size()) + 1);
 }
 
-TEST (HostSession, AppliesOnlyTheLayoutsTheProcessorAccepts)
-{
-    VelorinaAudioProcessor processor;
-    HostSession session (processor, nullptr);
-
-    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::mono()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
-    EXPECT_FALSE (session.setMainLayout (juce::AudioChannelSet::create5point1()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
-    EXPECT_TRUE (session.setMainLayout (juce::AudioChannelSet::stereo()));
-    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-}
-
-TEST (HostSession, ForwardsALatencyOnlyWhenItChanges)
-{
-    VelorinaAudioProcessor processor;
-    juce::Array<int> forwarded;
-    HostSession session (processor, [&] (int latency) { forwarded.add (latency); });
-
-    session.prepare (48000.0, 512);
-    session.prepare (48000.0, 512);
-    EXPECT_TRUE (forwarded.isEmpty());
-
-    auto* choice = processor.parameters.getParameter (ParameterIDs::oversampling);
-    choice->setValueNotifyingHost (choice->convertTo0to1 (4.0f));
-
-    for (int tick = 0; tick < 15; ++tick)
-        processor.timerCallback();
-
-    ASSERT_EQ (forwarded.size(), 1);
-    EXPECT_GT (forwarded[0], 0);
-    EXPECT_EQ (forwarded[0], processor.getLatencySamples());
-    EXPECT_EQ (session.getForwardedLatency(), forwarded[0]);
-
-    session.prepare (48000.0, 512);
-    EXPECT_EQ (forwarded.size(), 1);
-}
-
-TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
+TEST (DescribeCommand, PrintsTheAaxDescriptionAsJson)
 {
     juce::ChildProcess describe;
     ASSERT_TRUE (describe.start (juce::StringArray { VELORINA_RENDER_PATH, "--describe" }, juce::ChildProcess::wantStdOut));
@@ -267,7 +225,7 @@ TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
     ASSERT_TRUE (describe.waitForProcessToFinish (10000));
     EXPECT_EQ (describe.getExitCode(), 0u);
 
-    const auto expected = HostDescription::toJson (HostDescription::describePlugin());
+    const auto expected = AaxDescription::toJson (AaxDescription::describePlugin());
     EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (printed)), juce::JSON::toString (expected)) << printed;
 
     juce::ChildProcess refused;
@@ -275,41 +233,4 @@ TEST (DescribeCommand, PrintsTheHostDescriptionAsJson)
     EXPECT_TRUE (refused.readAllProcessOutput().contains ("--describe takes no arguments"));
     ASSERT_TRUE (refused.waitForProcessToFinish (10000));
     EXPECT_EQ (refused.getExitCode(), 2u);
-}
-
-TEST (HostSession, HostBypassKeepsTheTrackInTime)
-{
-    for (auto choice : { 1.0f, 2.0f })
-    {
-        SCOPED_TRACE (choice);
-        VelorinaAudioProcessor processor;
-        HostSession session (processor, nullptr);
-        session.prepare (48000.0, 512);
-        auto* parameter = processor.parameters.getParameter (ParameterIDs::oversampling);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (choice));
-
-        for (int tick = 0; tick < 15; ++tick)
-            processor.timerCallback();
-
-        const auto latency = session.getForwardedLatency();
-        EXPECT_EQ (latency, processor.getLatencySamples());
-        EXPECT_EQ (latency > 0, choice > 1.0f);
-
-        juce::AudioBuffer<float> input (2, 4 * 512);
-        juce::Random random (3);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                input.setSample (channel, i, random.nextFloat() - 0.5f);
-
-        auto output = input;
-
-        for (int start = 0; start < output.getNumSamples(); start += 512)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
-            session.process (block, true);
-        }
-
-        EXPECT_TRUE (ProcessorTestSupport::isDelayedCopy (input, output, latency));
-    }
 }

@@ -4,11 +4,12 @@
 
 #include <vector>
 
-// What a host of the plug-in's native format receives when it scans the plug-in: the names, the
-// component descriptions (one per accepted pair of main bus formats), the collection entry and the
-// parameter list, built from the plug-in settings and from a temporary processor, as the format's
-// wrapper builds them.
-namespace HostDescription
+// What an AAX host receives when it scans the plug-in: the names, the component descriptions (one
+// per accepted pair of main bus formats), the collection entry and the parameter list, built from
+// the plug-in settings and from a temporary processor, as JUCE's AAX wrapper builds them. Built
+// whether the AAX format is built or not (that needs the SDK), so that the suite and
+// `velorina-render --describe` can check it.
+namespace AaxDescription
 {
     // The host's channel formats for a main bus, in the host's own order: the index counts from 1.
     struct StemFormat

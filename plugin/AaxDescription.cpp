@@ -1,4 +1,4 @@
-#include "HostDescription.h"
+#include "AaxDescription.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -7,7 +7,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 #define JucePlugin_AAXDisableAudioSuite 0
 #endif
 
-namespace HostDescription
+namespace AaxDescription
 {
     namespace
     {
