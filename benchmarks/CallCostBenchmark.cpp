@@ -4,6 +4,7 @@
 // of processBlock with BLOCK_LENGTH frames of noise each, at saturation 5 and intensity 80 and the
 // oversampling choice CHOICE (1 to 4, default 1). Each call is made through measuredCall, which
 // callgrind's --toggle-collect names, so that the count holds those calls and nothing else.
+#include "CallCostArguments.h"
 #include "PluginProcessor.h"
 #include "state/ParameterIDs.h"
 
@@ -26,21 +27,14 @@ namespace
     {
         processor.processBlock (buffer, midi);
     }
-
-    bool readNumber (const char* text, long lowest, long highest, long& number)
-    {
-        char* end = nullptr;
-        number = std::strtol (text, &end, 10);
-        return end != text && *end == '\0' && number >= lowest && number <= highest;
-    }
 }
 
 int main (int argc, char** argv)
 {
     long blockLength = 0, calls = 0, choice = 1;
 
-    if ((argc != 3 && argc != 4) || ! readNumber (argv[1], 1, preparedBlockSize, blockLength) || ! readNumber (argv[2], 1, 100000000, calls)
-        || (argc == 4 && ! readNumber (argv[3], 1, 4, choice)))
+    if ((argc != 3 && argc != 4) || ! CallCostArguments::readNumber (argv[1], 1, preparedBlockSize, blockLength) || ! CallCostArguments::readNumber (argv[2], 1, 100000000, calls)
+        || (argc == 4 && ! CallCostArguments::readNumber (argv[3], 1, 4, choice)))
     {
         std::fprintf (stderr, "usage: velorina-call-cost BLOCK_LENGTH CALLS [CHOICE]: a block length of 1 to %d frames, "
                               "a number of calls from 1, and an oversampling choice of 1 to 4\n",

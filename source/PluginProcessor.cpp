@@ -279,6 +279,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
 {
     lastBlockControls.copyFrom (controls);
     const auto settings = saturationSettingsOfThisBlock();
+    saturation.update (settings);
     const auto colour = colorAmount.load (relaxed);
     const auto useOversampler = oversamplingSwitch.isOversamplerInPath();
 
@@ -298,7 +299,7 @@ void VelorinaAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int
     const auto channels = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
     const auto block = channels.getSubBlock (static_cast<size_t> (startSample), static_cast<size_t> (numSamples));
     const auto saturatedChannels = static_cast<size_t> (juce::jmin (numInputs, numChannels));
-    chain.process (block, saturatedChannels, SaturationStage (settings), colour, useOversampler);
+    chain.process (block, saturatedChannels, saturation, colour, useOversampler);
 
     // Played input cannot grow into a sample that is not finite; should a chain ever make one, it is
     // silenced and the states are cleared, so that it neither leaves the plug-in nor stays in them.

@@ -127,6 +127,9 @@ private:
     std::atomic<float>& oversamplingParameterValue;
     OversamplingSwitch oversamplingSwitch { controls.oversamplingChoice };
     SignalChain chain;
+
+    // The stage as the last block's settings made it; only the audio thread touches it.
+    SaturationStage saturation { SaturationSettings {} };
     StereoLevelMeter inputLevels { LevelMeter::inputFallSeconds };
     StereoLevelMeter outputLevels { LevelMeter::outputFallSeconds };
 

@@ -138,8 +138,12 @@ void Lv2Instance::run (std::uint32_t numSamples) noexcept
     if (patchProperties != nullptr)
         patchProperties->takeHostMessages();
 
-    if (freeWheelingPort != nullptr)
-        session->setNonRealtime (*freeWheelingPort > 0.0f);
+    // The processor hears of the free-wheeling port only when it changes.
+    if (freeWheelingPort != nullptr && (*freeWheelingPort > 0.0f) != freeWheeling)
+    {
+        freeWheeling = ! freeWheeling;
+        session->setNonRealtime (freeWheeling);
+    }
 
     // An unconnected bypass means enabled; any value above 0 does too.
     const auto bypassed = enabledPort != nullptr && ! (*enabledPort > 0.0f);

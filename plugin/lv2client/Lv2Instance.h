@@ -63,6 +63,9 @@ private:
     const double sampleRate;
     int sliceLength = longestSlice;
     bool deactivated = false;
+
+    // What the processor was last told of the free-wheeling port; it starts in real time.
+    bool freeWheeling = false;
     juce::AudioBuffer<float> slice;
     std::array<const float*, Lv2Plugins::numChannels> inputs {};
     std::array<float*, Lv2Plugins::numChannels> outputs {};

@@ -87,7 +87,7 @@ void ParameterPorts::stateRestored (bool savedWithPortValues) noexcept
     afterRestore.store (savedWithPortValues ? AfterRestore::applyEveryPort : AfterRestore::keepRestoredValues);
 }
 
-void ParameterPorts::takeHostValues() noexcept
+void ParameterPorts::takeChangedHostValues() noexcept
 {
     const auto restore = afterRestore.exchange (AfterRestore::nothing);
 

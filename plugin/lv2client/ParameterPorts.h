@@ -26,8 +26,13 @@ public:
     void connect (int control, const float* data) noexcept;
 
     // In run (and in activate, when the host may already have set its ports): the values the host
-    // changed since the last call take effect. Never allocates or waits.
-    void takeHostValues() noexcept;
+    // changed since the last call take effect. Never allocates or waits. Nearly every run finds
+    // every port as the last one left it, which one look over them all tells.
+    void takeHostValues() noexcept
+    {
+        if (afterRestore.load (std::memory_order_acquire) != AfterRestore::nothing || ! portsHoldSeenValues())
+            takeChangedHostValues();
+    }
 
     // Called after restoring a state, before the next takeHostValues; restoring is never concurrent
     // with run.
@@ -59,6 +64,19 @@ private:
         applyEveryPort,
         keepRestoredValues
     };
+
+    // Whether every connected port holds the value it was last seen to hold.
+    bool portsHoldSeenValues() const noexcept
+    {
+        auto changed = false;
+
+        for (size_t control = 0; control < ports.size(); ++control)
+            changed |= ports[control] != nullptr && ! (*ports[control] == seenValues[control]);
+
+        return ! changed;
+    }
+
+    void takeChangedHostValues() noexcept;
 
     std::array<juce::RangedAudioParameter*, ControlPorts::numControls> parameters {};
     std::array<const float*, ControlPorts::numControls> ports {};

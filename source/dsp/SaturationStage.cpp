@@ -7,11 +7,25 @@ namespace
 {
     // Samples per gathered run of a strided channel.
     constexpr size_t runLength = 256;
+
+    // Up to this many samples (a stereo block of one or two frames) cost less one at a time, with the
+    // library's arctangent, than a register of lanes does.
+    constexpr size_t longestRunOneByOne = 4;
 }
 
 void SaturationStage::process (float* samples, size_t numSamples) const noexcept
 {
     const auto laneArctangent = Arctangent::lanesInUse();
+
+    // Only where the lanes' arctangent, if taken, is the library's: one sample at a time gives the
+    // very samples the lanes give.
+    if (numSamples <= longestRunOneByOne && (! laneArctangent || Arctangent::lanesMatchLibrary()))
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            samples[i] = processSample (samples[i]);
+
+        return;
+    }
 
 #if VELORINA_AVX2_KERNELS
     if (InstructionSets::active() == InstructionSet::avx2)

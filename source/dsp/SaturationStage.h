@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 
 // The control values one block of the saturation stage runs with.
 struct SaturationSettings
@@ -14,6 +15,20 @@ struct SaturationSettings
     float intensityPercent = 0.0f;
     float outputDb = 0.0f;
     bool gainCompensationOn = false;
+
+    // Equal bit for bit: an intensity of -0 gives a mix of -0, and with it a silent sample's sign.
+    bool isIdenticalTo (const SaturationSettings& other) const noexcept
+    {
+        return sameBits (inputDb, other.inputDb) && sameBits (drive, other.drive) && sameBits (intensityPercent, other.intensityPercent)
+            && sameBits (outputDb, other.outputDb) && gainCompensationOn == other.gainCompensationOn;
+    }
+
+private:
+    template <typename Number>
+    static bool sameBits (Number a, Number b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (Number)) == 0;
+    }
 };
 
 // The memoryless heart of the chain: input trim, arctangent drive, dry/wet blend and output gain.
@@ -28,9 +43,21 @@ public:
     static constexpr double outputOffsetDb = 2.5;
     static constexpr double percentToFactor = 0.01;
 
-    explicit SaturationStage (const SaturationSettings& settings) noexcept
-        : gains (gainsFor (settings))
+    explicit SaturationStage (const SaturationSettings& settingsToUse) noexcept
+        : settings (settingsToUse),
+          gains (gainsFor (settingsToUse))
     {
+    }
+
+    // The gains are formed again only for settings that differ from the last ones: forming them
+    // takes two powers, which a host sending small blocks would otherwise pay on every one.
+    void update (const SaturationSettings& newSettings) noexcept
+    {
+        if (newSettings.isIdenticalTo (settings))
+            return;
+
+        settings = newSettings;
+        gains = gainsFor (newSettings);
     }
 
     // One sample, with the C library's arctangent: the reference that process matches bit for bit.
@@ -68,5 +95,6 @@ private:
                  static_cast<float> (juce::Decibels::decibelsToGain (outputLevelDb)) };
     }
 
+    SaturationSettings settings;
     SaturationGains gains;
 };

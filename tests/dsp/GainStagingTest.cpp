@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
-    SaturationStage stageWith (float inputDb, double drive, float intensity, float outputDb, bool compensation)
+    SaturationSettings settingsWith (float inputDb, double drive, float intensity, float outputDb, bool compensation)
     {
         SaturationSettings settings;
         settings.inputDb = inputDb;
@@ -12,7 +14,12 @@ namespace
         settings.intensityPercent = intensity;
         settings.outputDb = outputDb;
         settings.gainCompensationOn = compensation;
-        return SaturationStage (settings);
+        return settings;
+    }
+
+    SaturationStage stageWith (float inputDb, double drive, float intensity, float outputDb, bool compensation)
+    {
+        return SaturationStage (settingsWith (inputDb, drive, intensity, outputDb, compensation));
     }
 }
 
@@ -103,4 +110,43 @@ TEST (GainStaging, SmallSignalGainOfTheStageAtFullIntensity)
             const auto chainGainDb = juce::Decibels::gainToDecibels (0.75 * stage.processSample (1.0e-5f) / 1.0e-5);
             EXPECT_NEAR (chainGainDb, 2.10 + (compensation ? drive - 1.0 : 0.0), 5.0e-3) << "drive " << drive;
         }
+}
+
+TEST (GainStaging, AnUpdatedStageRunsAsANewOneForTheSameSettings)
+{
+    // Each row changes one setting from the row before, the last only the sign of a zero, so that a
+    // setting the update overlooks keeps the gains of the row before.
+    struct Row
+    {
+        float inputDb;
+        double drive;
+        float intensity, outputDb;
+        bool compensation;
+    };
+    const Row table[] {
+        { 0.0f, 5.0, 80.0f, 0.0f, false },
+        { 3.0f, 5.0, 80.0f, 0.0f, false },
+        { 3.0f, 7.3, 80.0f, 0.0f, false },
+        { 3.0f, 7.3, 40.0f, 0.0f, false },
+        { 3.0f, 7.3, 40.0f, -6.0f, false },
+        { 3.0f, 7.3, 40.0f, -6.0f, true },
+        { 3.0f, 7.3, 0.0f, -6.0f, true },
+        { 3.0f, 7.3, -0.0f, -6.0f, true },
+    };
+
+    auto updated = stageWith (0.0f, 1.0, 0.0f, 0.0f, false);
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE ("drive " + juce::String (row.drive) + ", intensity " + juce::String (row.intensity));
+        const auto settings = settingsWith (row.inputDb, row.drive, row.intensity, row.outputDb, row.compensation);
+        const SaturationStage fresh (settings);
+        updated.update (settings);
+
+        for (auto x : { 0.0f, -0.0f, 0.3f, -1.7f })
+        {
+            const auto a = updated.processSample (x), b = fresh.processSample (x);
+            EXPECT_EQ (std::memcmp (&a, &b, sizeof (float)), 0) << "x " << x << ": " << a << " instead of " << b;
+        }
+    }
 }

@@ -148,3 +148,20 @@ TEST (LevelMeter, InputMetersCarryTheInputTrimAndAnEmptyBlockReadsAsSilence)
     const auto stepDb = (-106.0f - (juce::Decibels::gainToDecibels (0.5f) - 6.0f)) / 48000.0f * 480.0f;
     EXPECT_NEAR (processor.getInputLevelLeft(), juce::Decibels::gainToDecibels (0.5f) - 6.0f + stepDb, 1.0e-4);
 }
+
+TEST (LevelMeter, AShortRunReadSampleBySampleGivesTheBuffersMagnitude)
+{
+    // Either side of the length from which JUCE's search takes over, loudest sample negative or
+    // positive, anywhere in the run.
+    juce::Random random (3);
+    juce::AudioBuffer<float> buffer (1, 2 * LevelMeter::longestRunReadOneByOne + 2);
+
+    for (int length = 0; length <= buffer.getNumSamples() - 2; ++length)
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (0, i, 2.0f * random.nextFloat() - 1.0f);
+
+            EXPECT_EQ (LevelMeter::peakMagnitude (buffer, 0, 1, length), buffer.getMagnitude (0, 1, length)) << "length " << length;
+        }
+}

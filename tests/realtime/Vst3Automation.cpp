@@ -7,6 +7,19 @@
 
 using namespace Steinberg;
 
+namespace
+{
+    std::string titleOf (const Vst::ParameterInfo& info)
+    {
+        std::string title;
+
+        for (auto* c = info.title; *c != 0; ++c)
+            title += static_cast<char> (*c);
+
+        return title;
+    }
+}
+
 Vst3Automation Vst3Automation::find (Vst::IEditController& controller)
 {
     Vst3Automation automation;
@@ -19,10 +32,7 @@ Vst3Automation Vst3Automation::find (Vst::IEditController& controller)
         if (controller.getParameterInfo (i, info) != kResultOk)
             continue;
 
-        std::string title;
-
-        for (auto* c = info.title; *c != 0; ++c)
-            title += static_cast<char> (*c);
+        const auto title = titleOf (info);
 
         if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
             automation.bypass = info.id;
@@ -33,4 +43,17 @@ Vst3Automation Vst3Automation::find (Vst::IEditController& controller)
     }
 
     return automation;
+}
+
+std::optional<Vst::ParamID> Vst3Automation::findTitled (Vst::IEditController& controller, const std::string& title)
+{
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+
+        if (controller.getParameterInfo (i, info) == kResultOk && titleOf (info) == title)
+            return info.id;
+    }
+
+    return std::nullopt;
 }
