@@ -13,9 +13,9 @@
 // not to take the lanes, lanesByDefault() says so and it calls atanf instead.
 //
 // aarch64 decides before rounding, x86-64 after, whether a result is below the smallest normal float,
-// so with flush-to-zero a result that only rounding lifts to 2^-126 is zero there alone. No operation
-// here comes near: below 2^-29 the series runs on 0, and from there on every product and sum it forms
-// is at least 2^-122 in magnitude, or exactly zero.
+// so with flush-to-zero a result that only rounding lifts to 2^-126 is zero there alone. No value the
+// arctangent keeps comes near: below 2^-29 it is the argument itself and the series runs on 0, and
+// from there on every product and sum of the series is at least 2^-122 in magnitude, or exactly zero.
 //
 // The method and its constants are fdlibm's atanf:
 //   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
