@@ -3,13 +3,19 @@
 #include "InstructionSet.h"
 #include "Lanes.h"
 
-// The single-precision arctangent of every lane, bit for bit what the C library's atanf returns for
-// that lane's float: Debian 12's C library (glibc 2.36) on x86-64, whose atanf is one plain function
-// built for baseline x86-64. Its method is carried over operation for operation and in the same
-// order, each lane taking the branch the library takes for its value, so that the sound of a build
-// does not depend on the registers it runs on. velorina-arctangent-proof checks every float, with
-// and without flush-to-zero. Where the library is another one, lanesMatchLibrary() says so and the
-// chain calls atanf instead.
+// The single-precision arctangent of every lane, bit for bit what atanf returns for that lane's float
+// in Debian 12's C library (glibc 2.36) on x86-64, where it is one plain function built for baseline
+// x86-64. Its method is carried over operation for operation and in the same order, each lane taking
+// the branch the library takes for its value, so that the sound of a build depends neither on the
+// registers it runs on nor on the architecture: on aarch64, whose glibc builds the same method with
+// fused multiply-adds and so rounds some floats otherwise, the lanes still give x86-64's values.
+// velorina-arctangent-proof checks every float, with and without flush-to-zero. Where the chain is
+// not to take the lanes, lanesByDefault() says so and it calls atanf instead.
+//
+// aarch64 decides before rounding, x86-64 after, whether a result is below the smallest normal float,
+// so with flush-to-zero a result that only rounding lifts to 2^-126 is zero there alone. No value the
+// arctangent keeps comes near: below 2^-29 it is the argument itself and the series runs on 0, and
+// from there on every product and sum of the series is at least 2^-122 in magnitude, or exactly zero.
 //
 // The method and its constants are fdlibm's atanf:
 //   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
@@ -18,17 +24,22 @@
 //   this notice is preserved.
 namespace Arctangent
 {
-    // Whether ofLanes gives exactly what atanf gives here: decided by the build (VELORINA_LANE_ARCTANGENT)
-    // and, where the build leaves it to the program, by the C library it runs with.
+    // Whether ofLanes gives exactly what atanf gives here: where the C library is the one the lanes
+    // carry over, x86-64's glibc 2.36.
     bool lanesMatchLibrary() noexcept;
 
-    // Whether the chain takes ofLanes' arctangent (else atanf's): where lanesMatchLibrary(), unless
-    // chosen otherwise. The tests choose, to compare both ways on one machine; any thread may.
+    // Whether the chain takes ofLanes' arctangent unless chosen otherwise: decided by the build
+    // (VELORINA_LANE_ARCTANGENT) and, where the build leaves it to the program, by the C library it
+    // runs with.
+    bool lanesByDefault() noexcept;
+
+    // Whether the chain takes ofLanes' arctangent (else atanf's): lanesByDefault(), unless chosen
+    // otherwise. The tests choose, to compare both ways on one machine; any thread may.
     bool lanesInUse() noexcept;
     void useLanes (bool lanes) noexcept;
 
     // Replaces each value by ofLanes' arctangent of it, in the given instruction set's lanes (one
-    // that InstructionSets::isSupported), whatever lanesMatchLibrary() says: what the proof checks.
+    // that InstructionSets::isSupported), whatever lanesInUse() says: what the proof checks.
     void ofEach (float* values, size_t numValues, InstructionSet set) noexcept;
 
     namespace Constants
