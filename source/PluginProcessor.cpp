@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "dsp/FiniteSamples.h"
+#include "dsp/FlushToZero.h"
 #include "editor/PluginEditor.h"
 #include "state/ParameterIDs.h"
 #include "state/ParameterLayout.h"
@@ -255,7 +256,7 @@ void VelorinaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (preparedBlockSize == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     beginBlock();
     bypassDelay.push (buffer);
 

@@ -24,6 +24,21 @@ namespace
 
     constexpr std::uint32_t portableState = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
 
+    // A host sending a frame or two a run would otherwise pay a call of memcpy for each port.
+    constexpr std::uint32_t longestRunCopiedOneByOne = 4;
+
+    void copySamples (float* destination, const float* source, std::uint32_t numSamples) noexcept
+    {
+        if (numSamples > longestRunCopiedOneByOne)
+        {
+            std::memcpy (destination, source, sizeof (float) * numSamples);
+            return;
+        }
+
+        for (std::uint32_t i = 0; i < numSamples; ++i)
+            destination[i] = source[i];
+    }
+
     std::unique_ptr<VelorinaAudioProcessor> makeProcessor()
     {
         auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_LV2);
@@ -168,7 +183,7 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
     for (int channel = 0; channel < Lv2Plugins::numChannels; ++channel)
     {
         if (auto* input = inputs[(size_t) channel])
-            slice.copyFrom (channel, 0, input + start, numSamples);
+            copySamples (slice.getWritePointer (channel), input + start, length);
         else
             slice.clear (channel, 0, numSamples);
     }
@@ -177,7 +192,7 @@ void Lv2Instance::processSlice (std::uint32_t start, std::uint32_t length, bool 
 
     for (int channel = 0; channel < Lv2Plugins::numChannels; ++channel)
         if (auto* output = outputs[(size_t) channel])
-            std::memcpy (output + start, slice.getReadPointer (channel), sizeof (float) * length);
+            copySamples (output + start, slice.getReadPointer (channel), length);
 }
 
 LV2_State_Status Lv2Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -136,7 +136,9 @@ void SignalChain::process (juce::dsp::AudioBlock<float> block, size_t saturatedC
     if (block.getNumChannels() == 0)
         return;
 
-    updateFilterCoefficients (colour);
+    if (! filtersAreDesignedFor (colour))
+        updateFilterCoefficients (colour);
+
     auto* left = block.getChannelPointer (0);
     auto* right = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
 
@@ -169,11 +171,6 @@ void SignalChain::resetFilters() noexcept
 
 void SignalChain::updateFilterCoefficients (float colour) noexcept
 {
-    // The same colour at the same rate gives the same corner: nothing to check, unless a preparation
-    // asked for the shelves to be designed again.
-    if (designedCorner != 0.0f && colour == designedColour && sampleRate == designedRate)
-        return;
-
     designedColour = colour;
     designedRate = sampleRate;
 

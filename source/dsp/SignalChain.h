@@ -63,6 +63,13 @@ public:
     const ShelfDesign& getShelf (Shelf shelf) const noexcept;
 
 private:
+    // The same colour at the same rate gives the same corner: nothing to check, unless a preparation
+    // asked for the shelves to be designed again. Inline, as nearly every block stops here.
+    bool filtersAreDesignedFor (float colour) const noexcept
+    {
+        return designedCorner != 0.0f && colour == designedColour && sampleRate == designedRate;
+    }
+
     void updateFilterCoefficients (float colour) noexcept;
     void resetFilters() noexcept;
     const Oversampler& oversamplerFor (float oversamplingChoice) const noexcept;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 using namespace ProcessorTestSupport;
 
@@ -166,4 +169,72 @@ TEST (NonFiniteInput, MetersReadOnlyTheFiniteSamples)
     EXPECT_NEAR (processor.getInputLevelLeft(), juce::Decibels::gainToDecibels (0.5f) + 6.0f, 1.0e-4f);
     EXPECT_EQ (processor.getInputLevelRight(), -100.0f + 6.0f);
     EXPECT_TRUE (std::isfinite (processor.getOutputLevelLeft()) && std::isfinite (processor.getOutputLevelRight()));
+}
+
+// A run of a frame or a few is looked over on all its channels at once, as bits; it must mend and
+// report exactly what the check channel by channel does, for every kind of sample wherever it lies
+// in the run, on a channel looked over or not, at run lengths on both sides of that limit.
+TEST (NonFiniteInput, ShortRunsAreMendedAsLongerOnes)
+{
+    constexpr auto largest = FiniteSamples::largestMagnitude;
+    constexpr auto quietNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto justBeyond = std::nextafter (largest, infinity);
+    constexpr auto signal = 0.25f;
+
+    // The value a host hands over, and what it plays as.
+    const std::pair<float, float> cases[] {
+        { 0.0f, 0.0f },
+        { -0.0f, -0.0f },
+        { 1.0e-40f, 1.0e-40f },
+        { -0.5f, -0.5f },
+        { largest, largest },
+        { -largest, -largest },
+        { justBeyond, largest },
+        { -justBeyond, -largest },
+        { std::numeric_limits<float>::max(), largest },
+        { infinity, 0.0f },
+        { -infinity, 0.0f },
+        { quietNaN, 0.0f },
+        { -quietNaN, 0.0f },
+    };
+
+    for (int numSamples = 1; numSamples <= FiniteSamples::longestRunCheckedAtOnce + 1; ++numSamples)
+        for (int numChannels = 1; numChannels <= 2; ++numChannels)
+            for (const auto& [value, playedAs] : cases)
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int position = 0; position < numSamples; ++position)
+                    {
+                        SCOPED_TRACE (juce::String (numSamples) + " samples on " + juce::String (numChannels) + " channels, " + juce::String (value)
+                                      + " on channel " + juce::String (channel) + " at " + juce::String (position));
+
+                        // NaN just outside the run on both sides, which the run must leave alone.
+                        juce::AudioBuffer<float> buffer (2, numSamples + 2);
+
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                                buffer.setSample (c, i, i == 0 || i == numSamples + 1 ? quietNaN : signal);
+
+                        buffer.setSample (channel, 1 + position, value);
+                        const auto lookedOver = channel < numChannels;
+                        const auto expected = lookedOver ? playedAs : value;
+
+                        EXPECT_EQ (FiniteSamples::makePlayable (buffer, numChannels, 1, numSamples),
+                                   lookedOver && std::memcmp (&value, &playedAs, sizeof (float)) != 0);
+
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            EXPECT_TRUE (std::isnan (buffer.getSample (c, 0)) && std::isnan (buffer.getSample (c, numSamples + 1)));
+
+                            for (int i = 1; i <= numSamples; ++i)
+                            {
+                                const auto sample = buffer.getSample (c, i);
+
+                                if (c == channel && i == 1 + position)
+                                    EXPECT_TRUE (std::isnan (expected) ? std::isnan (sample) : std::memcmp (&sample, &expected, sizeof (float)) == 0)
+                                        << sample << " where " << expected << " was expected";
+                                else
+                                    EXPECT_EQ (sample, signal);
+                            }
+                        }
+                    }
 }
