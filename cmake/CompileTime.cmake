@@ -23,3 +23,12 @@ foreach(target IN LISTS velorina_precompiled_targets)
         target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     endif()
 endforeach()
+
+# In the sanitizer builds, JUCE's modules for windows, components, messages, value trees and devices
+# unoptimised: instrumented, they are the longest compiles, and no test spends its time in them.
+if(VELORINA_ASAN OR VELORINA_TSAN)
+    foreach(module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_utils juce_audio_devices juce_data_structures juce_events)
+        set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${module}.cpp" TARGET_DIRECTORY Velorina
+                                    PROPERTIES COMPILE_OPTIONS -O0)
+    endforeach()
+endif()
