@@ -6,13 +6,9 @@
 //       callback (the server as JACK_DEFAULT_SERVER names it), switched as above: the xruns that
 //       JACK's xrun callback counts, and the worst callback time
 // No editor is open: the plug-in's framework runs its timer, and so the switch, on its own thread.
+#include "QuietVst3Instance.h"
 #include "Vst3Automation.h"
-#include "vst3check/CheckReport.h"
-#include "vst3check/Checks.h"
-#include "vst3check/HostContext.h"
 #include "vst3check/ParameterChanges.h"
-#include "vst3check/PluginInstance.h"
-#include "vst3check/PluginModule.h"
 
 #include <jack/jack.h>
 #include <pthread.h>
@@ -22,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <sstream>
 #include <iostream>
 #include <thread>
 
@@ -258,58 +253,30 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::string error;
-    const auto binary = vst3check::PluginModule::findBinary (bundle, error);
-    vst3check::PluginModule module (binary);
+    Vst3Automation automation;
 
-    if (binary.empty() || ! module.isLoaded() || ! module.enter())
-    {
-        std::cerr << "velorina-switch-bench: cannot load " << bundle << " " << error << module.getLoadError() << "\n";
-        return 1;
-    }
+    return QuietVst3Instance::run (
+        bundle, "velorina-switch-bench", "the plug-in did not set up, or has no oversampling parameter",
+        [&] (vst3check::PluginInstance& instance) {
+            automation = Vst3Automation::find (instance.controller());
+            return automation.oversampling.has_value();
+        },
+        [&] (vst3check::PluginInstance& instance) {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+            instance.processor().setupProcessing (setup);
+            instance.component().setActive (true);
+            instance.processor().setProcessing (true);
 
-    auto succeeded = false;
+            Player player (instance.processor(), *automation.oversampling);
+            auto succeeded = true;
 
-    {
-        // The checks' report is quiet unless a step fails.
-        std::ostringstream quiet;
-        auto* previous = std::cout.rdbuf (quiet.rdbuf());
-        vst3check::CheckReport report;
-        auto factory = owned (module.getFactory());
-        const auto classes = vst3check::checkFactory (*factory, report);
-        auto host = owned (new vst3check::HostApplication());
-        auto instance = classes.has_value() ? vst3check::PluginInstance::create (*factory, classes->effect.data(), *host, report, "instance") : nullptr;
-        const auto automation = instance != nullptr ? Vst3Automation::find (instance->controller()) : Vst3Automation {};
-        std::cout.rdbuf (previous);
+            if (jack)
+                succeeded = measureJackXruns (player, switches);
+            else
+                measureProcessCalls (player, switches);
 
-        if (instance == nullptr || ! automation.oversampling.has_value())
-        {
-            std::cerr << quiet.str() << "velorina-switch-bench: the plug-in did not set up, or has no oversampling parameter\n";
-            return 1;
-        }
-
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-        instance->processor().setupProcessing (setup);
-        instance->component().setActive (true);
-        instance->processor().setProcessing (true);
-
-        Player player (instance->processor(), *automation.oversampling);
-
-        if (jack)
-            succeeded = measureJackXruns (player, switches);
-        else
-        {
-            measureProcessCalls (player, switches);
-            succeeded = true;
-        }
-
-        instance->processor().setProcessing (false);
-        instance->component().setActive (false);
-        std::cout.rdbuf (quiet.rdbuf());
-        instance->terminate (report);
-        std::cout.rdbuf (previous);
-    }
-
-    module.exit();
-    return succeeded ? 0 : 1;
+            instance.processor().setProcessing (false);
+            instance.component().setActive (false);
+            return succeeded ? 0 : 1;
+        });
 }

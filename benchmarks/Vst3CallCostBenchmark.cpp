@@ -6,15 +6,11 @@
 // measuredCall, which callgrind's --toggle-collect names. JUCE's wrapper's share is what a call
 // costs beyond the processor's processBlock within it.
 #include "CallCostArguments.h"
+#include "QuietVst3Instance.h"
 #include "Vst3Automation.h"
 #include "state/ParameterIDs.h"
 #include "support/ExpectedParameters.h"
-#include "vst3check/CheckReport.h"
-#include "vst3check/Checks.h"
-#include "vst3check/HostContext.h"
 #include "vst3check/ParameterChanges.h"
-#include "vst3check/PluginInstance.h"
-#include "vst3check/PluginModule.h"
 
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
@@ -23,7 +19,6 @@
 #include <iostream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,44 +124,13 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::string error;
-    const auto binary = vst3check::PluginModule::findBinary (argv[1], error);
-    vst3check::PluginModule module (binary);
+    auto changes = owned (new vst3check::ParameterChanges());
 
-    if (binary.empty() || ! module.isLoaded() || ! module.enter())
-    {
-        std::cerr << "velorina-vst3-call-cost: cannot load " << argv[1] << " " << error << module.getLoadError() << "\n";
-        return 1;
-    }
-
-    auto succeeded = false;
-
-    {
-        // The checks' report is quiet unless a step fails.
-        std::ostringstream quiet;
-        auto* previous = std::cout.rdbuf (quiet.rdbuf());
-        vst3check::CheckReport report;
-        auto factory = owned (module.getFactory());
-        const auto classes = vst3check::checkFactory (*factory, report);
-        auto host = owned (new vst3check::HostApplication());
-        auto instance = classes.has_value() ? vst3check::PluginInstance::create (*factory, classes->effect.data(), *host, report, "instance") : nullptr;
-        auto changes = owned (new vst3check::ParameterChanges());
-        succeeded = instance != nullptr && setSettings (instance->controller(), *changes, choice);
-        std::cout.rdbuf (previous);
-
-        if (! succeeded)
-            std::cerr << quiet.str() << "velorina-vst3-call-cost: the plug-in did not set up, or lacks a parameter it sets\n";
-        else
-            run (*instance, *changes, blockLength, calls);
-
-        if (instance != nullptr)
-        {
-            std::cout.rdbuf (quiet.rdbuf());
-            instance->terminate (report);
-            std::cout.rdbuf (previous);
-        }
-    }
-
-    module.exit();
-    return succeeded ? 0 : 1;
+    return QuietVst3Instance::run (
+        argv[1], "velorina-vst3-call-cost", "the plug-in did not set up, or lacks a parameter it sets",
+        [&] (vst3check::PluginInstance& instance) { return setSettings (instance.controller(), *changes, choice); },
+        [&] (vst3check::PluginInstance& instance) {
+            run (instance, *changes, blockLength, calls);
+            return 0;
+        });
 }
